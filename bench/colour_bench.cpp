@@ -1,11 +1,17 @@
 // The colour picker's work on the user interface thread: building the field image once per
 // dialog (36,100 colour conversions), rebuilding the luminance bar (190 conversions) on every
-// drag step, and painting the whole picker, here on the canvas in memory. Prints the median
-// time of each operation over several runs.
+// drag step, and painting the whole picker on the canvas in memory (and, on Windows, through
+// GDI). Prints the median time of each operation over several runs.
 #include "bench_support.h"
 #include "controls/picker_drawing.h"
 #include "controls/picker_images.h"
 #include "controls/software_canvas.h"
+
+#if defined(_WIN32)
+#include "controls/gdi_canvas.h"
+
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -38,6 +44,63 @@ template <typename Body> void Time(const char* what, int runs, int repeat, Body 
                 *std::min_element(wall.begin(), wall.end()));
 }
 
+void PaintAll(Canvas& canvas, const CanvasImage& field, const CanvasImage& bar,
+              const std::array<PackedColour, kCustomColourCount>& custom, int cx) {
+    DrawBackground(canvas, kClientWidth, kClientHeight);
+    DrawField(canvas, field);
+    DrawLumBar(canvas, bar);
+    DrawCrossHair(canvas, cx, 95);
+    DrawLumMarker(canvas, 120);
+    DrawCurrentColor(canvas, MakePackedColour(255, 0, 0));
+    DrawNewColor(canvas, MakePackedColour(0, 128, 255));
+    DrawCustomColors(canvas, custom);
+}
+
+#if defined(_WIN32)
+// The same paints through GDI into a 32-bit bitmap in memory, as the dialog paints its window
+// (without the window system's own transfer to the screen).
+unsigned TimeGdi(int runs, const FieldBitmap& field, LumBitmap& bar,
+                 const std::array<PackedColour, kCustomColourCount>& custom) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kClientWidth;
+    info.bmiHeader.biHeight = -kClientHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP surface = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc == nullptr || surface == nullptr) {
+        std::printf("GDI: no memory bitmap\n");
+        return 0;
+    }
+    HGDIOBJ previous = ::SelectObject(dc, surface);
+    GdiCanvas canvas(dc);
+    GdiImage preparedField(field);
+    GdiImage preparedBar(bar);
+    Time("full picker paint, GDI canvas", runs, 50, [&](int i) {
+        PaintAll(canvas, preparedField, preparedBar, custom, i % 191);
+        ::GdiFlush();
+    });
+    Time("field drag step, GDI canvas", runs, 200, [&](int i) {
+        const int cx = i % 191;
+        DrawField(canvas, preparedField);
+        DrawCrossHair(canvas, cx, 40);
+        BuildLumBitmap(cx, 40, bar);
+        preparedBar.Assign(bar);
+        DrawLumBar(canvas, preparedBar);
+        DrawNewColor(canvas, MakePackedColour(0, 128, 255));
+        ::GdiFlush();
+    });
+    const unsigned sample = static_cast<const std::uint32_t*>(bits)[100 * kClientWidth + 100];
+    ::SelectObject(dc, previous);
+    ::DeleteObject(surface);
+    ::DeleteDC(dc);
+    return sample;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,14 +121,7 @@ int main(int argc, char** argv) {
         checksum += bar.Bytes()[400];
     });
     Time("full picker paint, software canvas", runs, 50, [&](int i) {
-        DrawBackground(canvas, kClientWidth, kClientHeight);
-        DrawField(canvas, *field);
-        DrawLumBar(canvas, bar);
-        DrawCrossHair(canvas, i % 191, 95);
-        DrawLumMarker(canvas, 120);
-        DrawCurrentColor(canvas, MakePackedColour(255, 0, 0));
-        DrawNewColor(canvas, MakePackedColour(0, 128, 255));
-        DrawCustomColors(canvas, custom);
+        PaintAll(canvas, *field, bar, custom, i % 191);
         checksum += canvas.Pixel(100, 100);
     });
     Time("field drag step (bar rebuilt, parts redrawn)", runs, 200, [&](int i) {
@@ -77,6 +133,9 @@ int main(int argc, char** argv) {
         DrawNewColor(canvas, MakePackedColour(0, 128, 255));
         checksum += canvas.Pixel(228, 100);
     });
+#if defined(_WIN32)
+    checksum += TimeGdi(runs, *field, bar, custom);
+#endif
     std::printf("(checksum %u)\n", checksum);
     return 0;
 }
