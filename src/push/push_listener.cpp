@@ -2,11 +2,13 @@
 
 #include "push/push_prompt_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -25,6 +27,37 @@ const NodeRegistry& Registry(const PushListenerSettings& settings) {
     return settings.registry != nullptr ? *settings.registry : TheNodeRegistry();
 }
 
+void PrintSelectFailed(const PushListenerSettings& settings) {
+    PrintLine(settings, "Error occurred while executing select(): " +
+                            std::to_string(static_cast<long>(platform::LastSocketError())) + ".");
+}
+
+// The request of a connection from peer, with the node's name; the reason is read later.
+PushRequest StartRequest(const std::string& peer, const PushListenerSettings& settings) {
+    PushRequest request;
+    std::memset(&request, 0, sizeof request);
+    std::snprintf(request.peerAddress, sizeof request.peerAddress, "%s", peer.c_str());
+    if (auto record = Registry(settings).FindByAddress(request.peerAddress)) {
+        std::snprintf(request.nodeName, sizeof request.nodeName, "%.63s", record->name);
+    }
+    return request;
+}
+
+// How long a wait may last so that it ends when the earliest reason wait does; -1: no limit.
+template <typename Readings> int MillisecondsUntilDue(const Readings& reading) {
+    if (reading.empty()) {
+        return -1;
+    }
+    auto due = reading.front().due;
+    for (const auto& one : reading) {
+        due = std::min(due, one.due);
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    due - std::chrono::steady_clock::now())
+                    .count();
+    return left < 0 ? 0 : static_cast<int>(left) + 1; // never wakes just before it is due
+}
+
 } // namespace
 
 platform::Socket OpenPushListener(const PushListenerSettings& settings) {
@@ -37,7 +70,8 @@ platform::Socket OpenPushListener(const PushListenerSettings& settings) {
     }
     PrintLine(settings, "socket() successful.");
     int error = 0;
-    if (!platform::Bind(listener, settings.bindAddress, settings.port, error)) {
+    if (!platform::Bind(listener, settings.bindAddress, settings.port, error,
+                        platform::PortUse::exclusive)) {
         PrintLine(settings, "Error occurred while binding.");
         return platform::Socket();
     }
@@ -68,53 +102,116 @@ int ReceiveReason(const platform::Socket& connection, char (&reason)[kMaxReasonB
     return got;
 }
 
-PushServed ServeOnePushRequest(const platform::Socket& listener,
-                               const PushListenerSettings& settings) {
-    std::string peer;
-    platform::Socket connection = platform::Accept(listener, peer);
-    if (!connection.Valid()) {
-        return PushServed::acceptFailed;
-    }
-    PrintLine(settings, "Client connected from: " + peer);
+PushRequestReader::PushRequestReader(const platform::Socket& listener,
+                                     const PushListenerSettings& settings, PushRequestQueue& queue)
+    : listener_(listener), settings_(settings), queue_(queue) {}
 
-    PushRequest request;
-    std::memset(&request, 0, sizeof request);
-    std::snprintf(request.peerAddress, sizeof request.peerAddress, "%s", peer.c_str());
-    if (auto record = Registry(settings).FindByAddress(request.peerAddress)) {
-        std::snprintf(request.nodeName, sizeof request.nodeName, "%.63s", record->name);
+bool PushRequestReader::Turn() {
+    // The listening socket is watched only while there is room to read one more.
+    const bool accepting = reading_.size() < kMaxReadingPushRequests;
+    std::vector<platform::SocketWatch> watches;
+    for (const Reading& one : reading_) {
+        watches.push_back({one.connection.Native(), false});
     }
-    ReceiveReason(connection, request.reason, settings.reasonWaitMs);
-    connection.Close(); // before the presenter is asked: the node is told nothing
+    if (accepting) {
+        watches.push_back({listener_.Native(), false});
+    }
+    if (platform::WaitAnyReadable(watches, MillisecondsUntilDue(reading_)) ==
+        platform::Wait::failed) {
+        PrintSelectFailed(settings_);
+        return false;
+    }
+    if (Stopping()) {
+        return false;
+    }
+    // Whatever arrived, and whatever is due with nothing, is read once and closed, and joins
+    // the queue in the order the connections were accepted.
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Reading> still;
+    for (std::size_t i = 0; i < reading_.size(); ++i) {
+        Reading& one = reading_[i];
+        if (!watches[i].readable && one.due > now) {
+            still.push_back(std::move(one));
+            continue;
+        }
+        ReceiveReason(one.connection, one.request.reason, 0);
+        one.connection.Close(); // before the presenter is asked: the node is told nothing
+        queue_.Add(one.request);
+    }
+    reading_ = std::move(still);
+    if (accepting && watches.back().readable && AcceptWaiting() == 0 && !Stopping()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptRetryPauseMs));
+    }
+    return !Stopping();
+}
 
+bool PushRequestReader::Stopping() const {
+    return settings_.stop != nullptr && settings_.stop->load();
+}
+
+int PushRequestReader::AcceptWaiting() {
+    int accepted = 0;
+    while (accepted < kMaxAcceptsPerWait && reading_.size() < kMaxReadingPushRequests &&
+           !Stopping()) {
+        std::string peer;
+        platform::Socket connection = platform::Accept(listener_, peer);
+        if (!connection.Valid()) {
+            break; // none left, or one the system dropped meanwhile
+        }
+        ++accepted;
+        PrintLine(settings_, "Client connected from: " + peer);
+        // A dropped connection is closed at once, unread.
+        switch (queue_.Admit(peer)) {
+        case PushAdmission::sameAddress:
+            PrintLine(settings_, "Request from " + peer +
+                                     " dropped: one from that address is already waiting.");
+            continue;
+        case PushAdmission::full:
+            PrintLine(settings_,
+                      "Request from " + peer + " dropped: too many requests are waiting.");
+            continue;
+        case PushAdmission::admitted:
+            break;
+        }
+        reading_.push_back(Reading{std::move(connection), StartRequest(peer, settings_),
+                                   std::chrono::steady_clock::now() +
+                                       std::chrono::milliseconds(settings_.reasonWaitMs)});
+    }
+    return accepted;
+}
+
+bool AskNextPushRequest(PushRequestQueue& queue, const PushListenerSettings& settings) {
+    std::optional<PushRequest> request = queue.NextToAsk();
+    if (!request) {
+        return false;
+    }
     char prompt[kPromptBytes];
-    ComposePushPrompt(request.nodeName, request.reason, prompt);
-    if (settings.prompt != nullptr && settings.prompt->AskPresenter(prompt) &&
-        settings.launchViewer) {
-        settings.launchViewer(request.peerAddress);
+    ComposePushPrompt(request->nodeName, request->reason, prompt);
+    bool yes = settings.prompt != nullptr && settings.prompt->AskPresenter(prompt);
+    queue.Answered(request->peerAddress); // before the launch: the node may ask again now
+    if (yes && settings.launchViewer) {
+        settings.launchViewer(request->peerAddress);
     }
-    return PushServed::asked;
+    return true;
 }
 
 void ServePushRequests(const platform::Socket& listener, const PushListenerSettings& settings) {
-    for (;;) {
-        bool readable = false;
-        platform::Wait wait = platform::WaitReadableOrException(listener, -1, readable);
-        if (wait != platform::Wait::ready) {
-            PrintLine(settings, "Error occurred while executing select(): " +
-                                    std::to_string(static_cast<long>(platform::LastSocketError())) +
-                                    ".");
-            return;
-        }
-        if (settings.stop != nullptr && settings.stop->load()) {
-            return;
-        }
-        if (!readable) {
-            continue; // the wait ended for the exception set only
-        }
-        if (ServeOnePushRequest(listener, settings) == PushServed::acceptFailed) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptRetryPauseMs));
-        }
+    PushRequestQueue queue;
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            PushRequestReader reading(listener, settings, queue);
+            while (reading.Turn()) {
+            }
+            queue.Close(); // what was read is still asked
+        });
+    } catch (const std::system_error&) {
+        PrintLine(settings, "Error occurred while starting the request reader.");
+        return;
     }
+    while (AskNextPushRequest(queue, settings)) {
+    }
+    reader.join();
 }
 
 void RunPushListener(const PushListenerSettings& settings) {
