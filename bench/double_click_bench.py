@@ -22,16 +22,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import WINE, Agent, App, Inspector, double_click, wait_until, wine_env  # noqa: E402
+from harness import (CONSOLE_CLASS, NODE_LIST, PARAMETERS, SCREEN, VIEWER_CLASS, WINE,  # noqa: E402
+                     Agent, App, Inspector, double_click, wait_until, wine_env)
 from test_viewer import fitted  # noqa: E402
 
-CONSOLE_CLASS = "CLumaDeckDlg"
-VIEWER_CLASS = "VNCMDI_Window"
-NODE_LIST = 1003
 MARKER_COLOURS = [(255, 0, 255), (0, 255, 255)]  # repaint_window's, switched by a line on stdin
 MARKER_SIZE = 24  # at the screen's top left corner, where the viewer's caption lies
-SCREEN = (1280, 800)
-VIEWER_ARGUMENTS = ["127.0.0.7", "/password", "fernway_417", "/encoding", "ultra2"]
+VIEWER_ARGUMENTS = ["127.0.0.7", *PARAMETERS.split()]
 
 
 class ScreenPixels:

@@ -24,6 +24,51 @@ PUSH_PORT = 12341
 # How a test run as root starts a native agent: as nobody, as the package's service user would.
 UNPRIVILEGED = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
+# The presenter's console, ClumaDeck.exe: its window class and the ids of its controls and
+# commands (res/resource.h).
+CONSOLE_CLASS = "CLumaDeckDlg"
+NODE_LIST = 1003  # the list of the PCs found, by name
+DRAWIMG_OWNERDRAW = 1006  # the owner-drawn one of the two buttons that open and close the board
+COLORSEL = 1010  # chooses the board's pen colour in the colour dialog
+DRAWIMG = 1013  # the other button that opens and closes the board
+ZOOM_COMMAND = 1014  # starts the magnifier
+EXIT_COMMAND = 1015  # ends the program and the viewers it started
+SETIP_BUTTON = 1025  # opens the set ip dialog
+HELP_BUTTON = 1026  # opens the help page
+ADDRESS_CONTROL = 1024  # the set ip dialog's address control
+REF_EDIT = 1112  # the colour dialog's Ref edit: the colour as hexadecimal digits
+# What the console's windows and messages say, as latin-1 strings holding their bytes.
+BOARD_TITLE = "\xc6\xc1\xc4\xbb\xbb\xad\xcd\xbc"  # the board's title, as its GBK bytes
+QUESTION_MARK = "\xa3\xbf"  # the full-width question mark that ends a push prompt, as GBK bytes
+SAVED = "setting successfully,you should restart to make it effective"  # set ip's confirmation
+# How long a test waits for the console's rescan: one every 21 to 22 s, plus a scan under Wine
+# and some slack.
+RESCAN_WAIT = 45
+
+# The viewer, korvidVi.exe: its window class, the screen servers' fixed password, and what the
+# console starts the viewer with after the PC's address.
+VIEWER_CLASS = "VNCMDI_Window"
+VIEWER_PASSWORD = "fernway_417"
+PARAMETERS = f" /password {VIEWER_PASSWORD} /encoding ultra2"
+
+# The student's window, ClumaAsk.exe: a dialog with this title, and its controls' ids.
+ASK_TITLE = "ClumaAsk"
+WHAT_IT_DOES = 1001
+REASON_EDIT = 1002
+STATUS = 1003
+SEND = 1  # IDOK
+CLOSE = 2  # IDCANCEL: Cancel, or Close once the request is sent
+
+# The Windows agent's service.
+SERVICE = "ClumaDeckAgent"
+
+# Window styles the tests read.
+WS_DISABLED = 0x08000000
+ES_READONLY = 0x0800
+
+# The test display's size (scripts/lib/wine-env.sh): the frame the screen server serves.
+SCREEN = (1280, 800)
+
 
 def env(name):
     value = os.environ.get(name)

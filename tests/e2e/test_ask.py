@@ -5,22 +5,10 @@ import os
 import subprocess
 import unittest
 
-from harness import (WINE, E2ETestCase, centre, click, require_loopback, screenshot, wait_until,
+from harness import (ASK_TITLE, CLOSE, CONSOLE_CLASS, ES_READONLY, NODE_LIST, PARAMETERS,
+                     QUESTION_MARK, REASON_EDIT, SEND, STATUS, VIEWER_CLASS, WHAT_IT_DOES, WINE,
+                     WS_DISABLED, E2ETestCase, centre, require_loopback, screenshot, wait_until,
                      wine_env, xdotool)
-
-CONSOLE_CLASS = "CLumaDeckDlg"
-VIEWER_CLASS = "VNCMDI_Window"
-NODE_LIST = 1003
-ASK_TITLE = "ClumaAsk"
-WHAT_IT_DOES = 1001
-REASON_EDIT = 1002
-STATUS = 1003
-SEND = 1  # IDOK
-CLOSE = 2  # IDCANCEL
-WS_DISABLED = 0x08000000
-ES_READONLY = 0x0800
-PARAMETERS = " /password fernway_417 /encoding ultra2"
-QUESTION_MARK = "\xa3\xbf"  # the full-width question mark, as its GBK bytes
 
 
 class AskTest(E2ETestCase):

@@ -2,12 +2,9 @@
 
 import unittest
 
-from harness import E2ETestCase, wait_until, screenshot, pixel, xdotool, centre
+from harness import (BOARD_TITLE, COLORSEL, CONSOLE_CLASS, DRAWIMG, DRAWIMG_OWNERDRAW, REF_EDIT,
+                     E2ETestCase, wait_until, screenshot, pixel, xdotool, centre)
 
-CONSOLE_CLASS = "CLumaDeckDlg"
-DRAWIMG = 1013
-DRAWIMG_OWNERDRAW = 1006
-BOARD_TITLE = "\xc6\xc1\xc4\xbb\xbb\xad\xcd\xbc"  # the board's title, as its GBK bytes
 BLUE = (0, 0, 255)
 
 
@@ -87,20 +84,17 @@ class BoardTest(BoardSteps):
 
 
 class BoardColourTest(BoardSteps):
-    COLORSEL = 1010
-    REF_EDIT = 1112
-
     def choose_colour(self, ref_text, accept):
-        self.inspector.command(self.console.hwnd, self.COLORSEL)
+        self.inspector.command(self.console.hwnd, COLORSEL)
         dialog = wait_until(
             lambda: self.inspector.find_window(cls="#32770", title="Select Colour"), 20,
             "the colour dialog")
         if ref_text is not None:
-            ref = self.inspector.child(dialog.hwnd, self.REF_EDIT)
+            ref = self.inspector.child(dialog.hwnd, REF_EDIT)
             self.click_on(ref.hwnd, centre(ref.rect), "the colour dialog's Ref edit")
             xdotool("key", "ctrl+a", "End", "shift+Home")
             xdotool("type", "--delay", 50, ref_text)
-            wait_until(lambda: self.inspector.child(dialog.hwnd, self.REF_EDIT).text.lower() ==
+            wait_until(lambda: self.inspector.child(dialog.hwnd, REF_EDIT).text.lower() ==
                        ref_text.lower(), 10, "the typed reference")
             if accept:
                 self.guide_image("colour-dialog.png", dialog.rect)

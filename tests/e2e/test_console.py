@@ -3,13 +3,9 @@
 import time
 import unittest
 
-from harness import E2ETestCase, wait_until, screenshot, pixel, xdotool
+from harness import (CONSOLE_CLASS, HELP_BUTTON, NODE_LIST, RESCAN_WAIT, SCREEN, SETIP_BUTTON,
+                     E2ETestCase, wait_until, screenshot, pixel, xdotool)
 
-CONSOLE_CLASS = "CLumaDeckDlg"
-NODE_LIST = 1003
-SETIP_BUTTON = 1025
-HELP_BUTTON = 1026
-RESCAN_WAIT = 45  # a rescan every 21 to 22 s, plus a scan under Wine and some slack
 # The first listing: a name that missed the splash's scan and the console's first one (the probe
 # waits 50 ms for it, a short time on a loaded machine) comes with the rescan after them.
 LISTED_WAIT = RESCAN_WAIT
@@ -37,7 +33,7 @@ class ConsoleTest(E2ETestCase):
                    "the three agents in the list")
 
         client = self.inspector.client_rect(console.hwnd)
-        screen_width, screen_height = 1280, 800
+        screen_width, screen_height = SCREEN
         left, top = client[0], client[1]
         list_rect = self.node_list.rect
         self.assertEqual((list_rect[0] - left, list_rect[1] - top), (0, 20))

@@ -3,14 +3,8 @@
 import os
 import unittest
 
-from harness import E2ETestCase, wait_until, centre, xdotool
-
-CONSOLE_CLASS = "CLumaDeckDlg"
-NODE_LIST = 1003
-SETIP_BUTTON = 1025
-ADDRESS_CONTROL = 1024
-RESCAN_WAIT = 45
-SAVED = "setting successfully,you should restart to make it effective"
+from harness import (ADDRESS_CONTROL, CONSOLE_CLASS, NODE_LIST, RESCAN_WAIT, SAVED, SETIP_BUTTON,
+                     E2ETestCase, wait_until, centre, xdotool)
 
 
 class LocalAddressTest(E2ETestCase):

@@ -7,12 +7,8 @@ import struct
 import unittest
 import zipfile
 
-from harness import WINE, App, E2ETestCase, screenshot, wait_until, wine_env
-
-CONSOLE_CLASS = "CLumaDeckDlg"
-NODE_LIST = 1003
-SETIP_BUTTON = 1025
-HELP_BUTTON = 1026
+from harness import (CONSOLE_CLASS, HELP_BUTTON, NODE_LIST, SETIP_BUTTON, WINE, App, E2ETestCase,
+                     screenshot, wait_until, wine_env)
 
 
 def png_size(path):

@@ -5,11 +5,8 @@ import os
 import subprocess
 import unittest
 
-from harness import E2ETestCase, wait_until, centre, screenshot, require_loopback
-
-CONSOLE_CLASS = "CLumaDeckDlg"
-PARAMETERS = " /password fernway_417 /encoding ultra2"
-QUESTION_MARK = "\xa3\xbf"  # the full-width question mark, as its GBK bytes
+from harness import (CONSOLE_CLASS, PARAMETERS, QUESTION_MARK, E2ETestCase, wait_until, centre,
+                     screenshot, require_loopback)
 
 
 class PushTest(E2ETestCase):

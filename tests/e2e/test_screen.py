@@ -9,7 +9,8 @@ import subprocess
 import threading
 import unittest
 
-from harness import WINE, E2ETestCase, require_loopback, wait_until, wine_env
+from harness import (PARAMETERS, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCase,
+                     require_loopback, wait_until, wine_env)
 
 PORT = 5931
 PC_ADDRESS = "127.0.0.9"
@@ -84,7 +85,7 @@ class ScreenServerTest(E2ETestCase):
 
     def viewer(self, source):
         program = os.path.join(self.native_build, "tests", "screen", "cluma-screen-viewer")
-        return self.start([program, source, PC_ADDRESS, str(PORT), "fernway_417"], windows=False)
+        return self.start([program, source, PC_ADDRESS, str(PORT), VIEWER_PASSWORD], windows=False)
 
     def ask(self, viewer, command):
         viewer.process.stdin.write((command + "\n").encode())
@@ -138,9 +139,9 @@ class ScreenServerTest(E2ETestCase):
         self.addCleanup(subprocess.run, [WINE, "reg", "delete", *room_key, "/f"],
                         env=wine_env(), capture_output=True)
         viewer = self.start([os.path.join(self.win_build, "bin", "korvidVi.exe"), PC_ADDRESS,
-                             "/password", "fernway_417", "/encoding", "ultra2"])
+                             *PARAMETERS.split()])
         viewer.wait_for(f"korvidVi: wrong password for {PC_ADDRESS}:5900", 30, "the refusal")
-        window = self.inspector.find_window(cls="VNCMDI_Window")
+        window = self.inspector.find_window(cls=VIEWER_CLASS)
         texts = [child.text for child in self.inspector.children(window.hwnd)]
         self.assertTrue(any(f"{PC_ADDRESS} did not accept the password" in text
                             for text in texts), texts)

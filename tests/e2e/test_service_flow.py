@@ -10,23 +10,14 @@ import socket
 import subprocess
 import unittest
 
-from harness import (PROBE_PORT, WINE, E2ETestCase, centre, click, require_loopback,
-                     wait_until, wine_env, xdotool)
+from harness import (ASK_TITLE, CONSOLE_CLASS, NODE_LIST, PARAMETERS, PROBE_PORT, QUESTION_MARK,
+                     REASON_EDIT, SEND, SERVICE, STATUS, WINE, WS_DISABLED, E2ETestCase, centre,
+                     click, require_loopback, wait_until, wine_env, xdotool)
 
-SERVICE = "ClumaDeckAgent"
 PC_NAME = "Room 4 PC 9"
 PC_ADDRESS = "127.0.0.9"
 CONSOLE_ADDRESS = "127.0.0.1"
 REASON = "the chart will not draw"
-CONSOLE_CLASS = "CLumaDeckDlg"
-NODE_LIST = 1003
-ASK_TITLE = "ClumaAsk"
-REASON_EDIT = 1002
-STATUS = 1003
-SEND = 1  # IDOK
-WS_DISABLED = 0x08000000
-PARAMETERS = " /password fernway_417 /encoding ultra2"
-QUESTION_MARK = "\xa3\xbf"  # the full-width question mark, as its GBK bytes
 # The service stops within a second of the request; the rest is for a loaded machine.
 STOP_WITHIN_S = 5
 

@@ -1,13 +1,11 @@
 """Start-up: the splash covers the first probe, then hands over to the console."""
 
 import os
-import time
 import unittest
 
-from harness import E2ETestCase, wait_until, xdotool, screenshot
+from harness import CONSOLE_CLASS, E2ETestCase, wait_until, xdotool, screenshot
 
 SPLASH_CLASS = "#32770"
-CONSOLE_CLASS = "CLumaDeckDlg"
 
 
 class StartupTest(E2ETestCase):

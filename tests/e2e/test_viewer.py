@@ -8,19 +8,13 @@ import subprocess
 import time
 import unittest
 
-from harness import WINE, E2ETestCase, wait_until, centre, pixel, screenshot, wine_env, xdotool
+from harness import (CONSOLE_CLASS, EXIT_COMMAND, HELP_BUTTON, NODE_LIST, PARAMETERS, SCREEN,
+                     VIEWER_CLASS, WINE, ZOOM_COMMAND, E2ETestCase, wait_until, centre, pixel,
+                     screenshot, wine_env, xdotool)
 from test_screen import QUARTERS, Output
 
-CONSOLE_CLASS = "CLumaDeckDlg"
-VIEWER_CLASS = "VNCMDI_Window"
 MAGNIFIER_CLASS = "ClumaMagnifierStandIn"
-NODE_LIST = 1003
-EXIT_COMMAND = 1015
-ZOOM_COMMAND = 1014
-HELP_BUTTON = 1026
-PARAMETERS = " /password fernway_417 /encoding ultra2"
 GUARD_GAP = 0.7  # seconds between double clicks, past the console's 500 ms guard
-SCREEN = (1280, 800)  # the test display's size: the frame the screen server serves
 
 
 def fitted(client, frame):
