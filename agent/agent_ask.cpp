@@ -1,6 +1,6 @@
 #include "agent/agent_ask.h"
 
-#include "agent/ask_request.h"
+#include "node/ask_request.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // one that last searched this machine.
 #pragma once
 
-#include "push/push_protocol.h"
+#include "room/room_protocol.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,6 +1,6 @@
 #include "agent/agent_options.h"
 
-#include "agent/option_words.h"
+#include "node/option_words.h"
 
 const char* AgentUsage() {
     return "cluma-agent: lets the ClumaDeck console find this machine and lets its user ask the\n"

@@ -1,8 +1,8 @@
 #include "agent/agent_serve.h"
 
-#include "agent/console_state.h"
-#include "agent/console_trust.h"
-#include "agent/state_file.h"
+#include "node/console_state.h"
+#include "node/console_trust.h"
+#include "node/state_file.h"
 #include "platform/net.h"
 
 #include <algorithm>

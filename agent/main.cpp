@@ -4,12 +4,12 @@
 #include "agent/agent_options.h"
 #include "agent/agent_serve.h"
 #include "agent/agent_service.h"
-#include "agent/console_state.h"
+#include "node/console_state.h"
 #include "agent/serve_privilege.h"
-#include "discovery/subnet_probe.h"
+#include "room/room_protocol.h"
 #include "platform/net.h"
 #include "platform/stop_request.h"
-#include "push/push_protocol.h"
+#include "room/room_protocol.h"
 
 #include <atomic>
 #include <iostream>

@@ -2,7 +2,7 @@
 
 #include "ask/ask_attempt.h"
 #include "ask_resource.h"
-#include "push/push_protocol.h"
+#include "room/room_protocol.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 // send with its bounded waits, and what happened in the student's words.
 #pragma once
 
-#include "agent/ask_request.h"
+#include "node/ask_request.h"
 #include "ask/ask_options.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "ask/ask_dialog_state.h"
 
-#include "push/push_protocol.h"
+#include "room/room_protocol.h"
 
 #include <utility>
 

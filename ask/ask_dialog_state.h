@@ -2,7 +2,7 @@
 // The window class only copies a view into its controls; everything it decides is here.
 #pragma once
 
-#include "agent/ask_request.h"
+#include "node/ask_request.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ask/ask_options.h"
 
-#include "agent/option_words.h"
+#include "node/option_words.h"
 
 const char* AskUsage() {
     return "ClumaAsk asks the presenter's console to look at this screen. It needs no options:\n"

@@ -7,7 +7,7 @@
 //   agent_bench idle SECONDS AGENT          starts AGENT serve on loopback and watches it (Linux)
 //   agent_bench watch SECONDS PID           watches a running process, e.g. the Windows service
 //                                           under Wine (Linux)
-#include "agent/ask_request.h"
+#include "node/ask_request.h"
 #include "bench_support.h"
 #include "platform/net.h"
 

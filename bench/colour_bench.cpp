@@ -3,12 +3,12 @@
 // drag step, and painting the whole picker on the canvas in memory (and, on Windows, through
 // GDI). Prints the median time of each operation over several runs.
 #include "bench_support.h"
-#include "controls/picker_drawing.h"
-#include "controls/picker_images.h"
-#include "controls/software_canvas.h"
+#include "colour/picker_drawing.h"
+#include "colour/picker_images.h"
+#include "colour/software_canvas.h"
 
 #if defined(_WIN32)
-#include "controls/gdi_canvas.h"
+#include "colour/gdi_canvas_win32.h"
 
 #include <windows.h>
 #endif

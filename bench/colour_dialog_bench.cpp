@@ -4,7 +4,7 @@
 // while the field is tracked. Prints the median time of one movement, and of the edits' load
 // within it, over several runs.
 #include "bench_support.h"
-#include "controls/CSelColorDlg.h"
+#include "colour/CSelColorDlg.h"
 #include "framework/Framework.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 // cluma-screen.exe: serves the desktop of the session it runs in to the console this PC trusts.
 // The launcher service starts it as the logged-on user; its lines go to standard output, which
 // the launcher points at the screen server's log.
-#include "agent/console_state.h"
-#include "agent/service_control_win32.h"
-#include "platform/room_password.h"
+#include "node/console_state.h"
+#include "node/node_settings_win32.h"
+#include "room/room_password.h"
 #include "screen/gdi_desktop_win32.h"
 #include "screen/screen_options.h"
 #include "screen/screen_server.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     // Pixels, not scaled points: the capture and the pointer then cover the whole screen.
     ::SetProcessDPIAware();
     std::ostringstream settingsLog;
-    ServeSettings agent = ReadSettings(settingsLog);
+    NodeSettings agent = ReadNodeSettings(settingsLog);
     std::cout << settingsLog.str();
     WatchTrust trust(agent.pinnedConsole,
                      [] { return ReadConsoleState(DefaultConsoleStatePath()); });
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     ScreenServerSettings settings;
     settings.port = options.port;
     settings.desktopName = agent.name;
-    settings.password = ScreenPassword(platform::RoomPassword());
+    settings.password = ScreenPassword(room::RoomPassword());
     settings.decide = [&trust](std::string_view peer) { return trust.Decide(peer); };
     GdiDesktop desktop;
     ScreenServer server(desktop, settings, std::cout);

@@ -1,6 +1,6 @@
 #include "screen/screen_options.h"
 
-#include "agent/option_words.h"
+#include "node/option_words.h"
 
 ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::string& error) {
     ScreenOptions options;

@@ -1,11 +1,11 @@
 // The screen server's command line: cluma-screen [--port N].
 #pragma once
 
+#include "room/room_protocol.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline constexpr std::uint16_t kScreenPort = 5900;
 
 struct ScreenOptions {
     std::uint16_t port = kScreenPort;

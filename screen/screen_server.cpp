@@ -309,5 +309,5 @@ void ScreenServer::MarkCursor() {
 }
 
 std::string ScreenPassword(const std::string& roomPassword) {
-    return roomPassword.empty() ? std::string(kDefaultScreenPassword) : roomPassword;
+    return roomPassword.empty() ? std::string(kFixedScreenPassword) : roomPassword;
 }

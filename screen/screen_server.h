@@ -5,6 +5,7 @@
 // before anything of the screen is sent, with one line in the log.
 #pragma once
 
+#include "room/room_protocol.h"
 #include "screen/change_finder.h"
 #include "screen/desktop.h"
 #include "screen/poll_pace.h"
@@ -21,11 +22,8 @@
 
 struct _rfbScreenInfo;
 
-// The password when the room has none of its own: the one the console gives every viewer.
-inline constexpr const char* kDefaultScreenPassword = "fernway_417";
-
 struct ScreenServerSettings {
-    std::uint16_t port = 5900; // 0: the first free port from 5900 on (for tests)
+    std::uint16_t port = kScreenPort; // 0: the first free port from 5900 on (for tests)
     std::string desktopName;
     std::string password;
     std::function<WatchDecision(std::string_view peer)> decide;

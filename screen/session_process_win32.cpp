@@ -1,6 +1,6 @@
 #include "screen/session_process_win32.h"
 
-#include "agent/service_control_win32.h"
+#include "platform/owners_win32.h"
 
 #include <userenv.h>
 #include <wtsapi32.h>
@@ -11,17 +11,17 @@ DWORD ActiveConsoleSession() {
     return ::WTSGetActiveConsoleSessionId();
 }
 
-OwnedHandle StartInSession(DWORD session, const std::string& commandLine, const std::string& folder,
+platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine, const std::string& folder,
                            HANDLE output, std::string& error) {
     HANDLE rawToken = nullptr;
     // Needs the right to act as part of the system, which LocalSystem has.
     if (session == kNoSession || !::WTSQueryUserToken(session, &rawToken)) {
         DWORD code = session == kNoSession ? ERROR_NO_TOKEN : ::GetLastError();
         error = code == ERROR_NO_TOKEN ? "nobody is logged on at the console"
-                                       : "cannot take the user's token: " + ErrorText(code);
-        return OwnedHandle();
+                                       : "cannot take the user's token: " + platform::ErrorText(code);
+        return platform::OwnedHandle();
     }
-    OwnedHandle token(rawToken);
+    platform::OwnedHandle token(rawToken);
     // The user's own environment (their %TEMP%, %APPDATA%), not the service's.
     void* environment = nullptr;
     if (!::CreateEnvironmentBlock(&environment, token.Get(), FALSE)) {
@@ -46,9 +46,9 @@ OwnedHandle StartInSession(DWORD session, const std::string& commandLine, const 
         ::DestroyEnvironmentBlock(environment);
     }
     if (!started) {
-        error = "cannot start " + commandLine + ": " + ErrorText(code);
-        return OwnedHandle();
+        error = "cannot start " + commandLine + ": " + platform::ErrorText(code);
+        return platform::OwnedHandle();
     }
-    OwnedHandle thread(process.hThread);
-    return OwnedHandle(process.hProcess);
+    platform::OwnedHandle thread(process.hThread);
+    return platform::OwnedHandle(process.hProcess);
 }

@@ -4,7 +4,7 @@
 // it forgot is no longer. While neither is known, nobody may watch.
 #pragma once
 
-#include "agent/console_state.h"
+#include "node/console_state.h"
 
 #include <functional>
 #include <optional>

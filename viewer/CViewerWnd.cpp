@@ -1,7 +1,7 @@
 #include "CViewerWnd.h"
 
-#include "console/viewer_texts.h"
-#include "discovery/subnet_probe.h"
+#include "room/viewer_texts.h"
+#include "room/room_protocol.h"
 #include "viewer/key_mapping.h"
 #include "viewer/viewer_resource.h"
 

@@ -38,9 +38,9 @@ std::string AskAgentName(const std::string& address, std::uint16_t port, int tim
     if (connected != platform::Wait::ready) {
         return "";
     }
-    char received[kAgentNameMaxBytes] = {};
+    char received[kMaxNodeNameBytes] = {};
     int total = 0;
-    while (total < kAgentNameMaxBytes && !Stopped(stop) && MsLeft(deadline) > 0) {
+    while (total < kMaxNodeNameBytes && !Stopped(stop) && MsLeft(deadline) > 0) {
         platform::Wait readable =
             platform::WaitReadable(socket, std::min(kSliceMs, MsLeft(deadline)));
         if (readable == platform::Wait::failed) {
@@ -49,7 +49,7 @@ std::string AskAgentName(const std::string& address, std::uint16_t port, int tim
         if (readable == platform::Wait::timeout) {
             continue;
         }
-        int got = platform::Receive(socket, received + total, kAgentNameMaxBytes - total);
+        int got = platform::Receive(socket, received + total, kMaxNodeNameBytes - total);
         if (got <= 0) {
             break; // the agent closes once it has sent its name
         }

@@ -3,6 +3,8 @@
 // nothing. The viewer's title is this name and one space, which is how the console finds it.
 #pragma once
 
+#include "room/room_protocol.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <string>
 #include <thread>
 
-inline constexpr int kAgentNameMaxBytes = 63;
 inline constexpr int kFirstNameWaitMs = 1000;     // before the window is created
 inline constexpr int kNameRetryIntervalMs = 2000; // between the tries in the background
 

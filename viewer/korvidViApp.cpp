@@ -1,9 +1,9 @@
 #include "korvidViApp.h"
 
 #include "CViewerWnd.h"
-#include "discovery/subnet_probe.h"
+#include "room/room_protocol.h"
 #include "platform/net.h"
-#include "platform/room_password.h"
+#include "room/room_password.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/viewer_options.h"
 
@@ -36,7 +36,7 @@ BOOL korvidViApp::InitInstance() {
     if (m_networking && !reading.options.address.empty()) {
         name = AskAgentName(reading.options.address, kProbePort, kFirstNameWaitMs);
     }
-    const std::string password = ViewerPassword(platform::RoomPassword(), reading.options.password);
+    const std::string password = ViewerPassword(room::RoomPassword(), reading.options.password);
     m_window = std::make_unique<CViewerWnd>(reading.options, password, name);
     if (!m_window->CreateViewer(m_nCmdShow)) {
         return FALSE;

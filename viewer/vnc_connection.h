@@ -7,6 +7,7 @@
 // the server draws its cursor into the frame, so the remote pointer stays visible.
 #pragma once
 
+#include "room/room_protocol.h"
 #include "viewer/connection_outcome.h"
 #include "viewer/encoding_choice.h"
 
@@ -15,8 +16,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-inline constexpr std::uint16_t kScreenPort = 5900;
 
 // Told from the connection's thread. After OnOutcome(connected) one more OnOutcome(lost) may
 // follow; every other outcome ends the connection. Nothing is told after Stop() has begun.

@@ -2,10 +2,10 @@
 
 #include "console/console_layout.h"
 #include "console/remote_viewer.h"
-#include "console/viewer_texts.h"
-#include "controls/CSelColorDlg.h"
+#include "room/viewer_texts.h"
+#include "colour/CSelColorDlg.h"
 #include "discovery/CLocalIp.h"
-#include "discovery/module_directory.h"
+#include "platform/module_path.h"
 #include "discovery/node_list_refresh.h"
 #include "discovery/node_registry.h"
 

@@ -6,7 +6,7 @@
 #include "console/CListCtrlEx.h"
 #include "console/CPaintBoardWnd.h"
 #include "console/activation_guard.h"
-#include "console/window_node_list.h"
+#include "console/window_node_list_win32.h"
 #include "controls/PngButton.h"
 #include "framework/Framework.h"
 #include "resource.h"

@@ -1,7 +1,7 @@
 #include "console/remote_viewer.h"
 
-#include "console/viewer_texts.h"
-#include "discovery/module_directory.h"
+#include "room/viewer_texts.h"
+#include "platform/module_path.h"
 
 #include <windows.h>
 
@@ -11,6 +11,10 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kMagnifierFileName = "magnify.exe";
+// The product's own help page.
+constexpr const char* kHelpPageAddress = "https://www.clumadeck.com/velmora/installAndSet.html";
 
 // Starts a program beside the executable; the process handle is closed at once, since the
 // console neither waits for the program nor keeps track of it.

@@ -2,7 +2,7 @@
 
 #include "discovery/local_address_file.h"
 #include "discovery/local_address_reports.h"
-#include "discovery/module_directory.h"
+#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
 #include "resource.h"
 

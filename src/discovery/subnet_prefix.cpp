@@ -1,6 +1,6 @@
 #include "discovery/subnet_prefix.h"
 
-#include "discovery/module_directory.h"
+#include "platform/module_path.h"
 
 #include <cstdio>
 #include <memory>

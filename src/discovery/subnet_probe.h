@@ -3,6 +3,7 @@
 #pragma once
 
 #include "discovery/node_registry.h"
+#include "room/room_protocol.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,6 @@ class Socket;
 enum class Wait;
 } // namespace platform
 
-inline constexpr std::uint16_t kProbePort = 12357;
 inline constexpr int kProbeWaitMs = 50;      // for the connection, then again for the name
 inline constexpr int kProbeThreadCount = 16; // each probes a block of 16 host numbers
 inline constexpr int kHostsPerBlock = 16;

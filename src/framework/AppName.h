@@ -7,6 +7,3 @@
 
 // The file name after the last backslash or slash, cut before its last dot (if any).
 std::string AppNameFromModulePath(std::string_view modulePath);
-
-// The full path of the running executable ("A" variant, any length).
-std::string RunningModulePath();

@@ -1,6 +1,7 @@
 #include "framework/CWinApp.h"
 
 #include "framework/AppName.h"
+#include "platform/module_path.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -14,7 +15,7 @@ CWinApp* g_pApp = nullptr;
 const std::string& ModuleAppName() {
     // Kept to the very end of the process: threads that are never joined may still ask.
     static const std::string* const name =
-        new std::string(AppNameFromModulePath(RunningModulePath()));
+        new std::string(AppNameFromModulePath(platform::ModuleFilePath()));
     return *name;
 }
 

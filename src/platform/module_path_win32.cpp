@@ -5,10 +5,19 @@
 namespace platform {
 
 std::string ModuleFilePath() {
-    char path[MAX_PATH] = {};
-    DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    // A path that fills the whole buffer has been cut short and names nothing.
-    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+    // GetModuleFileNameA cuts the path silently to the buffer; grow until the path fits.
+    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
+        std::string buffer(size, '\0');
+        const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            buffer.resize(length);
+            return buffer;
+        }
+    }
+    return {};
 }
 
 } // namespace platform

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+// After Winsock's headers, which must come before <windows.h>.
+#include "platform/owners_win32.h"
+
 namespace platform {
 
 void Socket::Close() {
@@ -291,15 +294,7 @@ bool IsAddressNotAvailable(int error) {
 }
 
 std::string DescribeSocketError(int error) {
-    char text[256] = {};
-    DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                         static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = '\0';
-    }
-    return length > 0 ? std::string(text) : "socket error " + std::to_string(error);
+    return ErrorText(static_cast<DWORD>(error));
 }
 
 } // namespace platform

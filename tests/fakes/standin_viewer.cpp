@@ -10,7 +10,7 @@
 //     which plays a hung viewer;
 //   - CLUMA_STANDIN_CLASS=NAME gives its window another class, which plays another program
 //     whose window happens to carry a node's title or a look-alike class.
-#include "discovery/subnet_probe.h"
+#include "room/room_protocol.h"
 #include "platform/net.h"
 
 #include <windows.h>

@@ -6,9 +6,9 @@
 // caret, or the edit emptied), a length byte and that many bytes of text. After every step
 // the edits show the dialog's members; a pasted text gives the value the rules of its edit
 // give; at the end the picture is what a full repaint shows.
-#include "controls/byte_edit_exchange.h"
-#include "controls/colour_dialog_state.h"
-#include "controls/colour_model.h"
+#include "colour/byte_edit_exchange.h"
+#include "colour/colour_dialog_state.h"
+#include "colour/colour_model.h"
 #include "fuzz_input.h"
 #include "support/fake_colour_dialog.h"
 

@@ -1,7 +1,7 @@
 // Which install folders the console's installer makes localIp.txt in, as the system account.
 #include <gtest/gtest.h>
 
-#include "packaging/windows/setup_actions/install_folder_check.h"
+#include "setup_actions/install_folder_check.h"
 
 namespace {
 

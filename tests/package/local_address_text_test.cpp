@@ -1,7 +1,7 @@
 // What the console's installer writes into a new localIp.txt for each LOCALIP it may be given.
 #include <gtest/gtest.h>
 
-#include "packaging/windows/setup_actions/local_address_text.h"
+#include "setup_actions/local_address_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // ask without --console: to the remembered console, from the remembered local address, with the
 // reason cut where a character begins; and what the student is told when it cannot be sent.
 #include "agent/agent_ask.h"
-#include "agent/ask_request.h"
-#include "agent/console_state.h"
-#include "agent/text_cut.h"
+#include "node/ask_request.h"
+#include "node/console_state.h"
+#include "node/text_cut.h"
 #include "platform/net.h"
 #include "support/fake_agent.h"
 #include "support/scratch_dir.h"

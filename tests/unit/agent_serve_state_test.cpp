@@ -2,8 +2,8 @@
 // machine that the probe reached, as the console's trust decides, written at most once a minute
 // on a clock of the test's own.
 #include "agent/agent_serve.h"
-#include "agent/console_state.h"
-#include "agent/console_trust.h"
+#include "node/console_state.h"
+#include "node/console_trust.h"
 #include "platform/net.h"
 #include "support/fake_agent.h"
 #include "support/scratch_dir.h"

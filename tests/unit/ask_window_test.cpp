@@ -1,7 +1,7 @@
 // The student's window without its window: its command line, what it shows in each phase and
 // after each outcome, the reason's byte limit, the request off the window thread, and one
 // request from start to end against the real listener.
-#include "agent/console_state.h"
+#include "node/console_state.h"
 #include "ask/ask_attempt.h"
 #include "ask/ask_dialog_state.h"
 #include "ask/ask_options.h"

@@ -1,6 +1,6 @@
 // The numeric edits' data exchange: what a store makes of any text, and where a load puts the
 // caret.
-#include "controls/byte_edit_exchange.h"
+#include "colour/byte_edit_exchange.h"
 
 #include "support/fake_colour_dialog.h"
 

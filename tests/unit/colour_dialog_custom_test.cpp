@@ -1,6 +1,6 @@
 // The custom colours: "Add Custom Colour" across dialogs of one process and round the table,
 // and the next slot after a colour is dropped on a cell.
-#include "controls/colour_dialog_state.h"
+#include "colour/colour_dialog_state.h"
 
 #include "support/fake_colour_dialog.h"
 

@@ -1,7 +1,7 @@
 // The colour dialog's edits: a fresh dialog's values, and what typing and pasting into each
 // edit does to the colour, the other edits and the picture.
-#include "controls/colour_dialog_state.h"
-#include "controls/colour_model.h"
+#include "colour/colour_dialog_state.h"
+#include "colour/colour_model.h"
 
 #include "support/fake_colour_dialog.h"
 

@@ -1,7 +1,7 @@
 // The colour dialog's controls placed in the picker's fixed pixels, whatever base units the
 // desktop's font gives the dialog.
-#include "controls/dialog_unit_layout.h"
-#include "controls/picker_geometry.h"
+#include "colour/dialog_unit_layout.h"
+#include "colour/picker_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The colour dialog's mouse: the field and the bar pressed and dragged, the swatches and the
 // custom cells clicked and dragged, the right button abandoning what the left one started,
 // and the capture and cursor requests that go with them.
-#include "controls/colour_dialog_state.h"
-#include "controls/colour_model.h"
+#include "colour/colour_dialog_state.h"
+#include "colour/colour_model.h"
 
 #include "support/fake_colour_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "controls/colour_model.h"
+#include "colour/colour_model.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // memory given the same inputs and the desktop's system colours.
 #ifdef _WIN32
 
-#include "controls/gdi_canvas.h"
-#include "controls/picker_drawing.h"
-#include "controls/picker_images.h"
-#include "controls/software_canvas.h"
+#include "colour/gdi_canvas_win32.h"
+#include "colour/picker_drawing.h"
+#include "colour/picker_images.h"
+#include "colour/software_canvas.h"
 
 #include <windows.h>
 

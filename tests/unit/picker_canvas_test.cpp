@@ -1,7 +1,7 @@
 // The canvas in memory: each drawing primitive, its clipping, and the odd arguments that must
 // not write outside the canvas.
-#include "controls/picker_images.h"
-#include "controls/software_canvas.h"
+#include "colour/picker_images.h"
+#include "colour/software_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The picker drawn on the canvas in memory, checked pixel by pixel against a description of
 // what each drawing operation must leave on the screen.
-#include "controls/picker_drawing.h"
-#include "controls/picker_images.h"
-#include "controls/software_canvas.h"
+#include "colour/picker_drawing.h"
+#include "colour/picker_images.h"
+#include "colour/software_canvas.h"
 
 #include <gtest/gtest.h>
 

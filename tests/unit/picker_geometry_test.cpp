@@ -1,4 +1,4 @@
-#include "controls/picker_geometry.h"
+#include "colour/picker_geometry.h"
 
 #include <gtest/gtest.h>
 

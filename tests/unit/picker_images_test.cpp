@@ -1,6 +1,6 @@
-#include "controls/colour_model.h"
-#include "controls/picker_geometry.h"
-#include "controls/picker_images.h"
+#include "colour/colour_model.h"
+#include "colour/picker_geometry.h"
+#include "colour/picker_images.h"
 
 #include <gtest/gtest.h>
 

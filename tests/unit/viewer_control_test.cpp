@@ -1,5 +1,5 @@
 #include "console/activation_guard.h"
-#include "console/viewer_texts.h"
+#include "room/viewer_texts.h"
 
 #include <gtest/gtest.h>
 

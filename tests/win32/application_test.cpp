@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/AppName.h"
+#include "platform/module_path.h"
 #include "framework/Framework.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(ApplicationName, IsTheFileNameWithoutItsExtension) {
     for (const auto& c : cases) {
         EXPECT_EQ(AppNameFromModulePath(c.path), c.name) << c.path;
     }
-    EXPECT_EQ(AppNameFromModulePath(RunningModulePath()), "cluma_framework_tests");
+    EXPECT_EQ(AppNameFromModulePath(platform::ModuleFilePath()), "cluma_framework_tests");
 }
 
 enum class InitOutcome { Fail, RunUntilQuit, Throw };

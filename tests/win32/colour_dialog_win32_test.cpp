@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "controls/CSelColorDlg.h"
-#include "controls/colour_model.h"
-#include "controls/software_canvas.h"
+#include "colour/CSelColorDlg.h"
+#include "colour/colour_model.h"
+#include "colour/software_canvas.h"
 #include "framework/Framework.h"
 #include "resource.h"
 

@@ -2,7 +2,7 @@
 // read-only, or another program holds it open without sharing.
 #include "discovery/local_address_file.h"
 
-#include "platform/owned_handle.h"
+#include "platform/owners_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST_F(LocalAddressSaveTest, AFileHeldOpenByAnotherProgramKeepsTheOldAddressUnti
     const std::string tag = std::to_string(::GetCurrentProcessId());
     const std::string readyName = "cluma-holder-ready-" + tag;
     const std::string releaseName = "cluma-holder-release-" + tag;
-    OwnedHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
-    OwnedHandle release(::CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str()));
+    platform::OwnedHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+    platform::OwnedHandle release(::CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str()));
     std::string command = "\"" + ProgramFolder() + "\\file_holder.exe\" \"" + path_ + "\" " +
                           readyName + " " + releaseName;
     STARTUPINFOA startup{};
@@ -69,8 +69,8 @@ TEST_F(LocalAddressSaveTest, AFileHeldOpenByAnotherProgramKeepsTheOldAddressUnti
     ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  nullptr, &startup, &started))
         << command;
-    OwnedHandle holder(started.hProcess);
-    OwnedHandle holderThread(started.hThread);
+    platform::OwnedHandle holder(started.hProcess);
+    platform::OwnedHandle holderThread(started.hThread);
     HANDLE either[] = {ready.Get(), holder.Get()};
     ASSERT_EQ(::WaitForMultipleObjects(2, either, FALSE, kBoundMs), WAIT_OBJECT_0)
         << "the holder did not open the file";

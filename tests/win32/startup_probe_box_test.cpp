@@ -8,7 +8,7 @@
 
 #include "app/ClumaDeckApp.h"
 #include "app/app_identity.h"
-#include "discovery/module_directory.h"
+#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
 #include "resource.h"
 #include "support/import_patch.h"

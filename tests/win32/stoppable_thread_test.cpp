@@ -1,7 +1,7 @@
 // StoppableThread with real threads and a real window of the waiting thread: a stop that
 // waits while the thread is sending to that window, a thread that will not end, and the
 // ends that stop a thread by themselves (destruction, replacement).
-#include "console/stoppable_thread.h"
+#include "console/stoppable_thread_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The real korvidVi.exe under Wine: its title is the PC's name and one space before anything
 // has connected, a refused connection is said in its window, and WM_CLOSE ends the process at
 // once, also while a server has accepted the connection and says nothing.
-#include "platform/owned_handle.h"
+#include "platform/owners_win32.h"
 
 #include "platform/net.h"
 #include "viewer/viewer_resource.h"
@@ -109,8 +109,8 @@ TEST(ViewerWindow, TitledByTheAgentSaysARefusalAndClosesAtOnceWhileConnecting) {
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(::CreateProcessA(ViewerPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                                  0, nullptr, nullptr, &startup, &started));
-    OwnedHandle process(started.hProcess);
-    OwnedHandle thread(started.hThread);
+    platform::OwnedHandle process(started.hProcess);
+    platform::OwnedHandle thread(started.hThread);
 
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (window = FindViewerWindow(started.dwProcessId)); }));

@@ -1,4 +1,4 @@
-#include "packaging/windows/setup_actions/install_folder_check.h"
+#include "setup_actions/install_folder_check.h"
 
 namespace {
 

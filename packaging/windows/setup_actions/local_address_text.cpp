@@ -1,4 +1,4 @@
-#include "packaging/windows/setup_actions/local_address_text.h"
+#include "setup_actions/local_address_text.h"
 
 #include "discovery/local_address_file.h"
 

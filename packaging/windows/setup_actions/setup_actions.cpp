@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "packaging/windows/setup_actions/install_folder_check.h"
-#include "packaging/windows/setup_actions/local_address_text.h"
+#include "setup_actions/install_folder_check.h"
+#include "setup_actions/local_address_text.h"
 
 namespace {
 

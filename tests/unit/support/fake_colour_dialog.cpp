@@ -1,6 +1,6 @@
 #include "support/fake_colour_dialog.h"
 
-#include "controls/picker_drawing.h"
+#include "colour/picker_drawing.h"
 
 #include <algorithm>
 #include <cstdio>

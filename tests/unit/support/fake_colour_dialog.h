@@ -4,10 +4,10 @@
 // window's message map does; writing the edits from data exchange calls nothing.
 #pragma once
 
-#include "controls/byte_edit_exchange.h"
-#include "controls/colour_dialog_state.h"
-#include "controls/colour_dialog_view.h"
-#include "controls/software_canvas.h"
+#include "colour/byte_edit_exchange.h"
+#include "colour/colour_dialog_state.h"
+#include "colour/colour_dialog_view.h"
+#include "colour/software_canvas.h"
 
 #include <gtest/gtest.h>
 
