@@ -42,8 +42,8 @@ int Install(const AgentOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     std::string error;
-    NodeSettingsChange change{options.nameGiven, options.name, options.console,
-                              options.bindAddress, options.port};
+    NodeSettingsChange change{options.nameGiven, options.name, options.console, options.bindAddress,
+                              options.port};
     if (!WriteNodeSettings(change, error)) {
         err << "cluma-agent: cannot store the service's settings under HKLM\\"
             << kServiceParametersKey << ": " << error << "\n";

@@ -3,8 +3,8 @@
 // send with its bounded waits, and what happened in the student's words.
 #pragma once
 
-#include "node/ask_request.h"
 #include "ask/ask_options.h"
+#include "node/ask_request.h"
 
 #include <string>
 #include <string_view>

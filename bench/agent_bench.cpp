@@ -7,8 +7,8 @@
 //   agent_bench idle SECONDS AGENT          starts AGENT serve on loopback and watches it (Linux)
 //   agent_bench watch SECONDS PID           watches a running process, e.g. the Windows service
 //                                           under Wine (Linux)
-#include "node/ask_request.h"
 #include "bench_support.h"
+#include "node/ask_request.h"
 #include "platform/net.h"
 
 #include <atomic>

@@ -11,14 +11,15 @@ DWORD ActiveConsoleSession() {
     return ::WTSGetActiveConsoleSessionId();
 }
 
-platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine, const std::string& folder,
-                           HANDLE output, std::string& error) {
+platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine,
+                                     const std::string& folder, HANDLE output, std::string& error) {
     HANDLE rawToken = nullptr;
     // Needs the right to act as part of the system, which LocalSystem has.
     if (session == kNoSession || !::WTSQueryUserToken(session, &rawToken)) {
         DWORD code = session == kNoSession ? ERROR_NO_TOKEN : ::GetLastError();
-        error = code == ERROR_NO_TOKEN ? "nobody is logged on at the console"
-                                       : "cannot take the user's token: " + platform::ErrorText(code);
+        error = code == ERROR_NO_TOKEN
+                    ? "nobody is logged on at the console"
+                    : "cannot take the user's token: " + platform::ErrorText(code);
         return platform::OwnedHandle();
     }
     platform::OwnedHandle token(rawToken);

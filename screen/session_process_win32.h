@@ -16,5 +16,5 @@ DWORD ActiveConsoleSession();
 // Starts commandLine as the user of session on winsta0\default, in folder, its standard output
 // and error going to output (an inheritable handle; nullptr: nowhere). Returns the process, or
 // an empty handle with error set (no user is logged on in that session, for example).
-platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine, const std::string& folder,
-                           HANDLE output, std::string& error);
+platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine,
+                                     const std::string& folder, HANDLE output, std::string& error);

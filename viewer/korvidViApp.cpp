@@ -1,9 +1,9 @@
 #include "korvidViApp.h"
 
 #include "CViewerWnd.h"
-#include "room/room_protocol.h"
 #include "platform/net.h"
 #include "room/room_password.h"
+#include "room/room_protocol.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/viewer_options.h"
 

@@ -1,13 +1,13 @@
 #include "console/ClumaDeckDlg.h"
 
+#include "colour/CSelColorDlg.h"
 #include "console/console_layout.h"
 #include "console/remote_viewer.h"
-#include "room/viewer_texts.h"
-#include "colour/CSelColorDlg.h"
 #include "discovery/CLocalIp.h"
-#include "platform/module_path.h"
 #include "discovery/node_list_refresh.h"
 #include "discovery/node_registry.h"
+#include "platform/module_path.h"
+#include "room/viewer_texts.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "discovery/local_address_file.h"
 #include "discovery/local_address_reports.h"
-#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
+#include "platform/module_path.h"
 #include "resource.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // cluma-scan: runs one probe of the subnet named by a local address file and prints the
 // machines found, as the console would list them.
-#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
 #include "discovery/subnet_probe.h"
+#include "platform/module_path.h"
 #include "platform/net.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "discovery/subnet_probe.h"
 
-#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
+#include "platform/module_path.h"
 #include "platform/net.h"
 
 #include <array>

@@ -6,8 +6,8 @@
 
 #include <iterator>
 #include <optional>
-#include <utility>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -110,8 +110,8 @@ bool InstallService(const ServiceDefinition& definition, bool& updated, std::ost
         if (error == ERROR_ACCESS_DENIED) {
             ExplainNoRights(definition, "installing", err);
         } else {
-            err << definition.program << ": cannot reach the service manager: " << platform::ErrorText(error)
-                << "\n";
+            err << definition.program
+                << ": cannot reach the service manager: " << platform::ErrorText(error) << "\n";
         }
         return false;
     }
@@ -160,9 +160,10 @@ bool InstallService(const ServiceDefinition& definition, bool& updated, std::ost
 
 int RemoveService(const ServiceDefinition& definition, std::ostream& out, std::ostream& err) {
     platform::ServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    platform::ServiceHandle service(manager ? ::OpenServiceA(manager.Get(), definition.name,
-                                                   SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE)
-                                  : nullptr);
+    platform::ServiceHandle service(
+        manager ? ::OpenServiceA(manager.Get(), definition.name,
+                                 SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE)
+                : nullptr);
     if (!service) {
         DWORD error = ::GetLastError();
         if (error == ERROR_SERVICE_DOES_NOT_EXIST) {

@@ -96,8 +96,8 @@ bool PrepareStateFolder(StateFolderClaim claim, std::string& error) {
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle) {
-        error =
-            "cannot open " + folder + " to set its permissions: " + platform::ErrorText(::GetLastError());
+        error = "cannot open " + folder +
+                " to set its permissions: " + platform::ErrorText(::GetLastError());
         return false;
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -113,8 +113,8 @@ bool PrepareStateFolder(StateFolderClaim claim, std::string& error) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
             kStateFolderSecurity, SDDL_REVISION_1, &descriptor, nullptr)) {
-        error =
-            "cannot build the permissions of " + folder + ": " + platform::ErrorText(::GetLastError());
+        error = "cannot build the permissions of " + folder + ": " +
+                platform::ErrorText(::GetLastError());
         return false;
     }
     platform::LocalMemory owned(descriptor);
@@ -131,7 +131,8 @@ bool PrepareStateFolder(StateFolderClaim claim, std::string& error) {
     DWORD result = ::SetSecurityInfo(handle.Get(), SE_FILE_OBJECT, what,
                                      takeOwnership ? owner : nullptr, nullptr, acl, nullptr);
     if (result != ERROR_SUCCESS) {
-        error = "cannot set the owner and permissions of " + folder + ": " + platform::ErrorText(result);
+        error = "cannot set the owner and permissions of " + folder + ": " +
+                platform::ErrorText(result);
         return false;
     }
     return true;
@@ -169,8 +170,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents, s
     // to another file.
     std::string temporary = path + ".new";
     ::DeleteFileA(temporary.c_str());
-    platform::OwnedHandle file(::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    platform::OwnedHandle file(::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         error = "cannot write " + temporary + ": " + platform::ErrorText(::GetLastError());
         return false;

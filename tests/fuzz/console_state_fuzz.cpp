@@ -1,8 +1,8 @@
 // The agent's state file, the console it remembers: the input is the file's content. Only
 // exactly what the agent writes may be trusted, so a state read from a text must write back as
 // that same text, and a text of that form must be read; the file gives what its text gives.
-#include "node/console_state.h"
 #include "fuzz_input.h"
+#include "node/console_state.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

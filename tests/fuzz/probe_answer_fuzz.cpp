@@ -1,12 +1,12 @@
 // What the probe makes of an agent's answer: the input is the answer, sent by an agent on
 // 127.0.0.1 to a real probe of 127.0.0.1 to 127.0.0.16; the record, the console's node list
 // and the viewer's window title are then checked against the bytes sent.
-#include "room/viewer_texts.h"
 #include "discovery/node_list_refresh.h"
 #include "discovery/node_registry.h"
 #include "discovery/subnet_probe.h"
 #include "fuzz_input.h"
 #include "platform/net.h"
+#include "room/viewer_texts.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,11 +1,11 @@
 // The student's window without its window: its command line, what it shows in each phase and
 // after each outcome, the reason's byte limit, the request off the window thread, and one
 // request from start to end against the real listener.
-#include "node/console_state.h"
 #include "ask/ask_attempt.h"
 #include "ask/ask_dialog_state.h"
 #include "ask/ask_options.h"
 #include "ask/background_ask.h"
+#include "node/console_state.h"
 
 #include "push_test_support.h"
 #include "support/scratch_dir.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/AppName.h"
-#include "platform/module_path.h"
 #include "framework/Framework.h"
+#include "platform/module_path.h"
 
 namespace {
 

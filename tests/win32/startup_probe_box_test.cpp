@@ -8,8 +8,8 @@
 
 #include "app/ClumaDeckApp.h"
 #include "app/app_identity.h"
-#include "platform/module_path.h"
 #include "discovery/subnet_prefix.h"
+#include "platform/module_path.h"
 #include "resource.h"
 #include "support/import_patch.h"
 

@@ -1,0 +1,127 @@
+# The plan the build must keep (docs: the design's drawing), checked when the build is
+# configured and compiled:
+# - each library of ours links exactly the libraries of ours the plan allows it, nothing else
+#   of ours, and a portable library no Windows GUI library: a link across the plan stops the
+#   configuration with the offending pair named;
+# - in the Windows builds, every portable header compiles alone with MinGW and without
+#   <windows.h> (one translation unit per header, built with the rest): a portable header
+#   that brings <windows.h> in, or needs an include it does not make, fails the build.
+
+# library: the libraries of ours it may link (directly). Each is listed; "-" for none.
+set(CLUMA_PLAN
+  "cluma_platform: -"
+  "cluma_room: cluma_platform"
+  "cluma_discovery: cluma_room cluma_platform"
+  "cluma_push: cluma_discovery cluma_room cluma_platform"
+  "cluma_colour: -"
+  "cluma_node: cluma_room cluma_platform"
+  "cluma_console: -"
+  "cluma_app: -"
+  "cluma_agent_lib: cluma_node"
+  "cluma_ask_core: cluma_node"
+  "cluma_viewer_core: cluma_room cluma_platform"
+  "cluma_vnc_connection: cluma_viewer_core"
+  "cluma_screen_lib: cluma_node"
+  "cluma_setup_text: cluma_discovery"
+  "cluma_resource_ids: -"
+  "cluma_resources: cluma_resource_ids"
+  "cluma_framework: cluma_platform"
+  "cluma_framework_winmain: cluma_framework"
+  "cluma_controls: cluma_framework"
+  "cluma_colour_win32: cluma_colour cluma_framework cluma_resource_ids"
+  "cluma_discovery_win32: cluma_discovery cluma_framework cluma_resource_ids"
+  "cluma_push_win32: cluma_push"
+  "cluma_console_win32: cluma_console cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_framework cluma_resource_ids"
+  "cluma_app_win32: cluma_app cluma_console_win32 cluma_push_win32 cluma_discovery_win32 cluma_framework cluma_resource_ids")
+
+# Libraries that draw windows; only the Windows side of the plan may link them (shell32, which
+# names the system's folders, is not one).
+set(CLUMA_GUI_LIBRARIES user32 gdi32 gdiplus comctl32 ole32 comdlg32 uxtheme)
+# The portable libraries: their headers are compiled alone with MinGW.
+set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_discovery cluma_push cluma_colour
+    cluma_node cluma_console cluma_app cluma_agent_lib cluma_ask_core cluma_viewer_core
+    cluma_vnc_connection cluma_screen_lib cluma_setup_text)
+
+function(cluma_check_plan)
+  foreach(entry IN LISTS CLUMA_PLAN)
+    string(REGEX MATCH "^([a-z0-9_]+): (.*)$" matched "${entry}")
+    set(library ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
+    list(APPEND planned ${library})
+    if(NOT TARGET ${library})
+      continue()
+    endif()
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${library} LINK_LIBRARIES)
+    endif()
+    if(NOT links)
+      set(links)
+    endif()
+    foreach(link IN LISTS links)
+      if(link MATCHES "^cluma_" AND NOT link IN_LIST allowed)
+        message(FATAL_ERROR "The plan does not let ${library} link ${link}")
+      endif()
+      if(link IN_LIST CLUMA_GUI_LIBRARIES AND library IN_LIST CLUMA_PORTABLE_LIBRARIES)
+        message(FATAL_ERROR "${library} is portable and may not link the window library ${link}")
+      endif()
+    endforeach()
+  endforeach()
+  # A library of ours that the plan does not name has no place in it yet.
+  get_property(folders DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  set(pending ${CMAKE_SOURCE_DIR} ${folders})
+  while(pending)
+    list(POP_FRONT pending folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(target MATCHES "^cluma_" AND type MATCHES "LIBRARY" AND NOT target IN_LIST planned
+         AND NOT folder MATCHES "/(tests|bench)(/|$)")
+        message(FATAL_ERROR "The library ${target} (${folder}) is not in the plan (cmake/plan-check.cmake)")
+      endif()
+    endforeach()
+    get_property(inner DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${inner})
+  endwhile()
+endfunction()
+
+# One object library per portable library whose sources are its folder's headers, each alone
+# in a translation unit that fails when <windows.h> came in. Window classes (named after the
+# class: C..., ...Dlg, ...App, ...Wnd) and *_win32 headers are Windows' by design.
+function(cluma_check_headers_alone)
+  foreach(library IN LISTS CLUMA_PORTABLE_LIBRARIES)
+    if(NOT TARGET ${library})
+      continue()
+    endif()
+    get_target_property(folder ${library} SOURCE_DIR)
+    get_filename_component(name ${folder} NAME)
+    file(GLOB headers RELATIVE ${folder} ${folder}/*.h)
+    set(units)
+    foreach(header IN LISTS headers)
+      if(header MATCHES "_win32\\.h$" OR header MATCHES "^(C[A-Z].*|.*(Dlg|App|Wnd))\\.h$")
+        continue()
+      endif()
+      get_filename_component(stem ${header} NAME_WE)
+      set(unit ${CMAKE_BINARY_DIR}/headers-alone/${name}/${stem}.cpp)
+      set(text "#include \"${name}/${header}\"\n#if defined(_WINDOWS_) || defined(_INC_WINDOWS)\n#error \"${name}/${header} brings in <windows.h>\"\n#endif\n")
+      if(EXISTS ${unit})
+        file(READ ${unit} old)
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${unit} "${text}")
+      endif()
+      list(APPEND units ${unit})
+    endforeach()
+    if(units)
+      add_library(${library}_headers_alone OBJECT ${units})
+      target_link_libraries(${library}_headers_alone PRIVATE ${library})
+    endif()
+  endforeach()
+endfunction()
+
+cluma_check_plan()
+if(WIN32)
+  cluma_check_headers_alone()
+endif()
