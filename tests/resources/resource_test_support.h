@@ -15,12 +15,29 @@
 namespace cluma::test {
 
 // The test program itself: the resources are linked into it as into the console.
-HINSTANCE Module();
+inline HINSTANCE Module() {
+    return GetModuleHandleW(nullptr);
+}
 
 // Plain text of a UTF-16 string for comparisons and failure messages; anything beyond ASCII
 // is written as \uXXXX.
-std::string Narrow(const std::u16string& s);
-std::string Narrow(const wchar_t* s);
+inline std::string Narrow(const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char escaped[8];
+            wsprintfA(escaped, "\\u%04X", static_cast<unsigned>(c));
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+inline std::string Narrow(const wchar_t* s) {
+    return Narrow(std::u16string(reinterpret_cast<const char16_t*>(s)));
+}
 
 struct Bytes {
     const std::uint8_t* data = nullptr;
@@ -38,7 +55,18 @@ enum ResourceType : WORD {
 };
 
 // The raw bytes of one resource of this program, or nothing.
-std::optional<Bytes> ResourceBytes(ResourceType type, int id);
+inline std::optional<Bytes> ResourceBytes(ResourceType type, int id) {
+    HRSRC found = FindResourceW(Module(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    HGLOBAL loaded = LoadResource(Module(), found);
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    return Bytes{static_cast<const std::uint8_t*>(data), SizeofResource(Module(), found)};
+}
 
 // Copies a T from offset into out; false, and nothing read, when it does not fit.
 template <typename T> bool ReadAt(const Bytes& b, std::size_t offset, T& out) {
