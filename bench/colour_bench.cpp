@@ -9,6 +9,7 @@
 
 #if defined(_WIN32)
 #include "colour/gdi_canvas_win32.h"
+#include "platform/owners_win32.h"
 
 #include <windows.h>
 #endif
@@ -61,7 +62,7 @@ void PaintAll(Canvas& canvas, const CanvasImage& field, const CanvasImage& bar,
 // (without the window system's own transfer to the screen).
 unsigned TimeGdi(int runs, const FieldBitmap& field, LumBitmap& bar,
                  const std::array<PackedColour, kCustomColourCount>& custom) {
-    HDC dc = ::CreateCompatibleDC(nullptr);
+    platform::MemoryDc dc(::CreateCompatibleDC(nullptr));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = kClientWidth;
@@ -70,13 +71,14 @@ unsigned TimeGdi(int runs, const FieldBitmap& field, LumBitmap& bar,
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP surface = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc == nullptr || surface == nullptr) {
+    platform::GdiObject<HBITMAP> surface(
+        ::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !surface) {
         std::printf("GDI: no memory bitmap\n");
         return 0;
     }
-    HGDIOBJ previous = ::SelectObject(dc, surface);
-    GdiCanvas canvas(dc);
+    HGDIOBJ previous = ::SelectObject(dc.Get(), surface.Get());
+    GdiCanvas canvas(dc.Get());
     GdiImage preparedField(field);
     GdiImage preparedBar(bar);
     Time("full picker paint, GDI canvas", runs, 50, [&](int i) {
@@ -94,9 +96,7 @@ unsigned TimeGdi(int runs, const FieldBitmap& field, LumBitmap& bar,
         ::GdiFlush();
     });
     const unsigned sample = static_cast<const std::uint32_t*>(bits)[100 * kClientWidth + 100];
-    ::SelectObject(dc, previous);
-    ::DeleteObject(surface);
-    ::DeleteDC(dc);
+    ::SelectObject(dc.Get(), previous);
     return sample;
 }
 #endif

@@ -8,6 +8,8 @@
 // colour (0, 255, 255) and back, and the backdrop's right-hand bar likewise from (230, 180, 40)
 // to (140, 40, 200): a watcher that sees the new colour sees the screen as it is now, not a
 // picture the server took earlier.
+#include "platform/owners_win32.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,9 +49,8 @@ COLORREF FrameColour(unsigned frame) {
 void FillClient(HWND window, HDC dc, COLORREF colour) {
     RECT client;
     ::GetClientRect(window, &client);
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
+    platform::GdiObject<HBRUSH> brush(::CreateSolidBrush(colour));
+    ::FillRect(dc, &client, brush.Get());
 }
 
 void PaintBackdrop(HWND window, HDC dc) {
@@ -60,9 +61,8 @@ void PaintBackdrop(HWND window, HDC dc) {
                               kLastBar[g_switched]};
     for (int i = 0; i < 4; ++i) {
         RECT bar{client.right - 240 + i * 60, 0, client.right - 180 + i * 60, client.bottom};
-        HBRUSH brush = ::CreateSolidBrush(kBars[i]);
-        ::FillRect(dc, &bar, brush);
-        ::DeleteObject(brush);
+        platform::GdiObject<HBRUSH> brush(::CreateSolidBrush(kBars[i]));
+        ::FillRect(dc, &bar, brush.Get());
     }
     ::SetBkMode(dc, TRANSPARENT);
     char line[160];
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         ::SetTimer(window, kOnTopTimer, kOnTopMs, nullptr);
     }
     g_window = window;
-    ::CloseHandle(::CreateThread(nullptr, 0, ReadSwitches, nullptr, 0, nullptr));
+    platform::OwnedHandle(::CreateThread(nullptr, 0, ReadSwitches, nullptr, 0, nullptr)).Close();
     ::GetWindowRect(window, &area);
     std::printf("area %ld %ld %ld %ld\n", area.left, area.top, area.right - area.left,
                 area.bottom - area.top);

@@ -2,6 +2,7 @@
 // the primary monitor, in physical pixels (the program declares itself DPI aware).
 #pragma once
 
+#include "platform/owners_win32.h"
 #include "screen/desktop.h"
 
 #include <windows.h>
@@ -24,8 +25,8 @@ private:
     bool PrepareBitmap(FrameSize size);
     void FreeBitmap();
 
-    HDC memory_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
+    platform::MemoryDc memory_;
+    platform::GdiObject<HBITMAP> bitmap_;
     HGDIOBJ oldBitmap_ = nullptr;
     void* bits_ = nullptr;
     FrameSize bitmapSize_;

@@ -15,7 +15,7 @@ find_program(PYTHON3 python3 REQUIRED)
 add_library(ClumaDeckSetup MODULE windows/setup_actions/setup_actions.cpp
                                   windows/setup_actions/setup_actions.def)
 set_target_properties(ClumaDeckSetup PROPERTIES PREFIX "")
-target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text msi advapi32)
+target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text cluma_platform msi advapi32)
 target_link_options(ClumaDeckSetup PRIVATE -static -static-libgcc -static-libstdc++ -s
                     -Wl,--kill-at)
 

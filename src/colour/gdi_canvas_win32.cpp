@@ -1,5 +1,9 @@
 #include "colour/gdi_canvas_win32.h"
 
+#include "framework/CClientDC.h"
+#include "framework/CCompatibleDC.h"
+#include "framework/CPen.h"
+
 #include <windows.h>
 
 #include <type_traits>
@@ -11,73 +15,6 @@ static_assert(sizeof(COLORREF) == sizeof(PackedColour) &&
               "a packed colour is a COLORREF");
 
 namespace {
-
-// Owners of the GDI objects and device contexts each operation needs for a moment.
-class ScreenDc {
-public:
-    ScreenDc() : dc_(::GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_ != nullptr) {
-            ::ReleaseDC(nullptr, dc_);
-        }
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatibleWith) : dc_(::CreateCompatibleDC(compatibleWith)) {}
-    ~MemoryDc() {
-        if (dc_ != nullptr) {
-            ::DeleteDC(dc_);
-        }
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-// Selects an object into a device context and puts the previous one back at the end.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
-    ~Selection() {
-        if (previous_ != nullptr && previous_ != HGDI_ERROR) {
-            ::SelectObject(dc_, previous_);
-        }
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    bool Selected() const { return previous_ != nullptr && previous_ != HGDI_ERROR; }
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
-class OwnedPen {
-public:
-    explicit OwnedPen(COLORREF colour) : pen_(::CreatePen(PS_SOLID, 1, colour)) {}
-    ~OwnedPen() {
-        if (pen_ != nullptr) {
-            ::DeleteObject(pen_);
-        }
-    }
-    OwnedPen(const OwnedPen&) = delete;
-    OwnedPen& operator=(const OwnedPen&) = delete;
-    HPEN Get() const { return pen_; }
-
-private:
-    HPEN pen_;
-};
 
 BITMAPINFO DibInfo(const DibView& pixels) {
     BITMAPINFO info{};
@@ -95,13 +32,12 @@ HBITMAP MakeScreenBitmap(const DibView& pixels) {
         pixels.stride != DibStride(pixels.width)) {
         return nullptr;
     }
-    ScreenDc screen;
-    if (screen.Get() == nullptr) {
+    CClientDC screen(nullptr);
+    if (screen.GetSafeHdc() == nullptr) {
         return nullptr;
     }
     BITMAPINFO info = DibInfo(pixels);
-    return ::CreateDIBitmap(screen.Get(), &info.bmiHeader, CBM_INIT, pixels.bits, &info,
-                            DIB_RGB_COLORS);
+    return ::CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, pixels.bits, &info, DIB_RGB_COLORS);
 }
 
 } // namespace
@@ -115,6 +51,7 @@ bool GdiImage::Assign(const CanvasImage& source) {
 
 void GdiImage::Release() {
     if (bitmap_ != nullptr) {
+        // Held bare: the header that names the bitmap keeps <windows.h>, and so owners, out.
         ::DeleteObject(bitmap_);
         bitmap_ = nullptr;
     }
@@ -138,15 +75,16 @@ void GdiCanvas::FillRect(const ClientRect& rect, PackedColour colour) {
 }
 
 void GdiCanvas::DrawLine(ClientPoint from, ClientPoint to, PackedColour colour) {
-    OwnedPen pen(colour);
-    if (pen.Get() == nullptr) {
+    CPen pen(PS_SOLID, 1, colour);
+    if (pen.GetSafeHandle() == nullptr) {
         return;
     }
-    Selection selected(dc_, pen.Get());
-    POINT previous{};
-    ::MoveToEx(dc_, from.x, from.y, &previous);
-    ::LineTo(dc_, to.x, to.y);
-    ::MoveToEx(dc_, previous.x, previous.y, nullptr);
+    CDC dc(dc_);
+    const HPEN previousPen = dc.SelectObject(&pen);
+    const CPoint previous = dc.MoveTo(from.x, from.y);
+    dc.LineTo(to.x, to.y);
+    dc.MoveTo(previous.x, previous.y);
+    dc.SelectObject(previousPen);
 }
 
 void GdiCanvas::CopyImage(const CanvasImage& image, ClientPoint at) {
@@ -175,21 +113,19 @@ void GdiCanvas::Blit(const CanvasImage& image, const ClientRect& destination) {
     if (bitmap == nullptr) {
         return;
     }
-    MemoryDc source(dc_);
-    if (source.Get() == nullptr) {
-        return;
-    }
-    Selection selected(source.Get(), bitmap);
-    if (!selected.Selected()) {
+    // The memory context deselects the bitmap as it ends, before the temporary one is deleted.
+    CDC target(dc_);
+    CCompatibleDC source(&target);
+    if (source.GetSafeHdc() == nullptr || source.SelectObject(bitmap) == nullptr) {
         return;
     }
     if (destination.Width() == pixels.width && destination.Height() == pixels.height) {
-        ::BitBlt(dc_, destination.left, destination.top, pixels.width, pixels.height, source.Get(),
-                 0, 0, SRCCOPY);
+        target.BitBlt(destination.left, destination.top, pixels.width, pixels.height, &source, 0, 0,
+                      SRCCOPY);
     } else {
-        ::StretchBlt(dc_, destination.left, destination.top, destination.Width(),
-                     destination.Height(), source.Get(), 0, 0, pixels.width, pixels.height,
-                     SRCCOPY);
+        target.StretchBlt(destination.left, destination.top, destination.Width(),
+                          destination.Height(), &source, 0, 0, pixels.width, pixels.height,
+                          SRCCOPY);
     }
 }
 

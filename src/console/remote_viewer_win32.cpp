@@ -1,7 +1,8 @@
 #include "console/remote_viewer.h"
 
-#include "room/viewer_texts.h"
 #include "platform/module_path.h"
+#include "platform/owners_win32.h"
+#include "room/viewer_texts.h"
 
 #include <windows.h>
 
@@ -26,8 +27,8 @@ void StartBesideModule(const char* fileName, const char* parameters) {
     info.lpFile = file.c_str();
     info.lpParameters = parameters;
     info.nShow = SW_SHOW;
-    if (::ShellExecuteExA(&info) && info.hProcess != nullptr) {
-        ::CloseHandle(info.hProcess);
+    if (::ShellExecuteExA(&info)) {
+        platform::OwnedHandle(info.hProcess).Close();
     }
 }
 

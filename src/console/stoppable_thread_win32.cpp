@@ -16,19 +16,16 @@ DWORD WINAPI RunBody(LPVOID parameter) {
 StoppableThread::StoppableThread(std::function<void()> body, std::function<void()> requestStop)
     : requestStop_(std::move(requestStop)) {
     auto* owned = new std::function<void()>(std::move(body));
-    thread_ = ::CreateThread(nullptr, 0, RunBody, owned, 0, nullptr);
-    if (thread_ == nullptr) {
+    thread_ = platform::OwnedHandle(::CreateThread(nullptr, 0, RunBody, owned, 0, nullptr));
+    if (!thread_) {
         delete owned;
     }
 }
 
-StoppableThread::StoppableThread(StoppableThread&& other) noexcept
-    : thread_(std::exchange(other.thread_, nullptr)), requestStop_(std::move(other.requestStop_)) {}
-
 StoppableThread& StoppableThread::operator=(StoppableThread&& other) noexcept {
     if (this != &other) {
         Release();
-        thread_ = std::exchange(other.thread_, nullptr);
+        thread_ = std::move(other.thread_);
         requestStop_ = std::move(other.requestStop_);
     }
     return *this;
@@ -39,25 +36,25 @@ StoppableThread::~StoppableThread() {
 }
 
 void StoppableThread::Release() {
-    if (thread_ != nullptr) {
+    if (thread_) {
         StopAndWait(kStopWaitMs);
-        ::CloseHandle(thread_);
-        thread_ = nullptr;
+        thread_.Close();
     }
 }
 
 bool StoppableThread::StopAndWait(DWORD milliseconds) {
-    if (thread_ == nullptr) {
+    if (!thread_) {
         return true;
     }
     if (requestStop_) {
         requestStop_();
     }
+    const HANDLE thread = thread_.Get();
     const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
     for (;;) {
         ULONGLONG now = ::GetTickCount64();
         DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        DWORD woken = ::MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        DWORD woken = ::MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
         if (woken == WAIT_OBJECT_0) {
             return true;
         }

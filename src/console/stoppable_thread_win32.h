@@ -5,6 +5,8 @@
 // running".
 #pragma once
 
+#include "platform/owners_win32.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -15,7 +17,7 @@ public:
     // Runs body on a new thread; requestStop is what asks it to end. Started() tells whether a
     // thread could be started.
     StoppableThread(std::function<void()> body, std::function<void()> requestStop);
-    StoppableThread(StoppableThread&& other) noexcept;
+    StoppableThread(StoppableThread&& other) noexcept = default;
     StoppableThread& operator=(StoppableThread&& other) noexcept;
     StoppableThread(const StoppableThread&) = delete;
     StoppableThread& operator=(const StoppableThread&) = delete;
@@ -24,7 +26,7 @@ public:
 
     static constexpr DWORD kStopWaitMs = 5000;
 
-    bool Started() const { return thread_ != nullptr; }
+    bool Started() const { return static_cast<bool>(thread_); }
 
     // Asks the body to end and waits at most the given time for the thread to end, meanwhile
     // answering what other threads send to this thread's windows (the body may be waiting on
@@ -35,6 +37,6 @@ public:
 private:
     void Release();
 
-    HANDLE thread_ = nullptr;
+    platform::OwnedHandle thread_;
     std::function<void()> requestStop_;
 };

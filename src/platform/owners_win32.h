@@ -1,6 +1,6 @@
-// The Windows owners every program and test uses: each closes or frees what it holds when it
-// goes out of scope, so that no path out of a function leaks a handle. Also the one way to put a
-// Windows error code into words. Windows only.
+// The Windows owners every program and test uses: each closes, frees or deletes what it holds
+// when it goes out of scope, so that no path out of a function leaks a handle. Also the one way to
+// put a Windows error code into words. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +64,15 @@ struct RegistryKeyReleaser {
 struct LocalMemoryReleaser {
     bool operator()(void* memory) const { return ::LocalFree(memory) == nullptr; }
 };
+struct GdiObjectReleaser {
+    bool operator()(HGDIOBJ object) const { return ::DeleteObject(object) != 0; }
+};
+struct ScreenDcReleaser {
+    bool operator()(HDC dc) const { return ::ReleaseDC(nullptr, dc) != 0; }
+};
+struct MemoryDcReleaser {
+    bool operator()(HDC dc) const { return ::DeleteDC(dc) != 0; }
+};
 
 // A kernel handle: process, thread, token, event, file. INVALID_HANDLE_VALUE, which file
 // functions give on failure, is held as no handle at all.
@@ -79,6 +88,15 @@ using RegistryKey = Owner<HKEY, nullptr, RegistryKeyReleaser>;
 // Memory that a Windows function allocated with LocalAlloc for the caller to free (security
 // descriptors, SID texts, FormatMessage buffers).
 using LocalMemory = Owner<HLOCAL, nullptr, LocalMemoryReleaser>;
+
+// A GDI object the caller made, held as its own handle type: GdiObject<HBITMAP>. The system
+// refuses to delete an object that is still selected into a device context, so select the
+// context's previous object back first.
+template <typename Object> using GdiObject = Owner<Object, nullptr, GdiObjectReleaser>;
+// The device context of the whole screen, from GetDC(nullptr).
+using ScreenDc = Owner<HDC, nullptr, ScreenDcReleaser>;
+// A memory device context, from CreateCompatibleDC.
+using MemoryDc = Owner<HDC, nullptr, MemoryDcReleaser>;
 
 // A Windows error code in words, without a trailing full stop: "Access is denied", or
 // "error 1234" for a code the system has no text for.

@@ -1,6 +1,6 @@
 #include "platform/rewritable_file.h"
 
-#include <windows.h>
+#include "platform/owners_win32.h"
 
 namespace platform {
 
@@ -21,10 +21,9 @@ RewritableFile::RewritableFile(const std::string& path)
     : handle_(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
+// The portable header holds the handle bare, without <windows.h>; an owner closes it.
 RewritableFile::~RewritableFile() {
-    if (IsOpen()) {
-        ::CloseHandle(handle_);
-    }
+    OwnedHandle(handle_).Close();
 }
 
 bool RewritableFile::IsOpen() const {

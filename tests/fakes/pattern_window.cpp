@@ -1,6 +1,8 @@
 // A window for the screen server's end-to-end test: four coloured quarters above a button, at
 // a fixed place on the screen. Says "ready L T R B" (the quarters' area on the screen) and
 // "button L T R B" once shown, and "pressed" each time the button is clicked.
+#include "platform/owners_win32.h"
+
 #include <cstdio>
 
 #include <windows.h>
@@ -20,9 +22,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         for (int i = 0; i < 4; ++i) {
             RECT quarter{(i % 2) * kQuarter, (i / 2) * kQuarter, (i % 2 + 1) * kQuarter,
                          (i / 2 + 1) * kQuarter};
-            HBRUSH brush = ::CreateSolidBrush(kQuarters[i]);
-            ::FillRect(dc, &quarter, brush);
-            ::DeleteObject(brush);
+            platform::GdiObject<HBRUSH> brush(::CreateSolidBrush(kQuarters[i]));
+            ::FillRect(dc, &quarter, brush.Get());
         }
         ::EndPaint(window, &paint);
         return 0;

@@ -6,6 +6,8 @@
 //
 //   session-keeper.exe [READY_FILE]   creates READY_FILE (a Windows path) once its window
 //                                     exists: the session is up and others may join it
+#include "platform/owners_win32.h"
+
 #include <string>
 
 #include <windows.h>
@@ -26,12 +28,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         path = path.substr(1, path.size() - 2);
     }
     if (!path.empty()) {
-        HANDLE ready = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (ready == INVALID_HANDLE_VALUE) {
+        platform::OwnedHandle ready(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!ready) {
             return 1;
         }
-        ::CloseHandle(ready);
     }
     MSG message;
     while (::GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -10,8 +10,9 @@
 //     which plays a hung viewer;
 //   - CLUMA_STANDIN_CLASS=NAME gives its window another class, which plays another program
 //     whose window happens to carry a node's title or a look-alike class.
-#include "room/room_protocol.h"
+#include "platform/module_path.h"
 #include "platform/net.h"
+#include "room/room_protocol.h"
 
 #include <windows.h>
 
@@ -23,12 +24,6 @@
 namespace {
 
 bool ignoresClose = false;
-
-std::string ModulePath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
 
 // The parameters: the command line without the program's own (possibly quoted) name.
 std::string Parameters() {
@@ -102,7 +97,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     const char* ignore = std::getenv("CLUMA_VIEWER_IGNORES_CLOSE");
     ignoresClose = ignore != nullptr && std::strcmp(ignore, "1") == 0;
-    std::string module = ModulePath();
+    std::string module = platform::ModuleFilePath();
     std::string parameters = Parameters();
     RecordLaunch(module, parameters);
 

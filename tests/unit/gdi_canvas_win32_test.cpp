@@ -6,6 +6,7 @@
 #include "colour/picker_drawing.h"
 #include "colour/picker_images.h"
 #include "colour/software_canvas.h"
+#include "platform/owners_win32.h"
 
 #include <windows.h>
 
@@ -25,7 +26,6 @@ constexpr PackedColour kBackground = MakePackedColour(0x12, 0x34, 0x56);
 class DibSurface {
 public:
     DibSurface(int width, int height) : width_(width), height_(height) {
-        dc_ = ::CreateCompatibleDC(nullptr);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -34,28 +34,23 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = platform::GdiObject<HBITMAP>(
+            ::CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         bits_ = static_cast<std::uint32_t*>(bits);
-        if (dc_ != nullptr && bitmap_ != nullptr) {
-            previous_ = ::SelectObject(dc_, bitmap_);
+        if (dc_ && bitmap_) {
+            previous_ = ::SelectObject(dc_.Get(), bitmap_.Get());
         }
     }
     ~DibSurface() {
         if (previous_ != nullptr) {
-            ::SelectObject(dc_, previous_);
-        }
-        if (bitmap_ != nullptr) {
-            ::DeleteObject(bitmap_);
-        }
-        if (dc_ != nullptr) {
-            ::DeleteDC(dc_);
+            ::SelectObject(dc_.Get(), previous_); // so that the bitmap can be deleted
         }
     }
     DibSurface(const DibSurface&) = delete;
     DibSurface& operator=(const DibSurface&) = delete;
 
     bool Ready() const { return previous_ != nullptr && bits_ != nullptr; }
-    HDC Dc() const { return dc_; }
+    HDC Dc() const { return dc_.Get(); }
 
     void Fill(PackedColour colour) {
         ::GdiFlush();
@@ -77,8 +72,8 @@ private:
 
     int width_;
     int height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
+    platform::MemoryDc dc_{::CreateCompatibleDC(nullptr)};
+    platform::GdiObject<HBITMAP> bitmap_;
     HGDIOBJ previous_ = nullptr;
     std::uint32_t* bits_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "colour/colour_model.h"
 #include "colour/software_canvas.h"
 #include "framework/Framework.h"
+#include "platform/owners_win32.h"
 #include "resource.h"
 
 namespace {
@@ -158,7 +159,7 @@ ClientPixels ReadClient(HWND hWnd) {
     shot.width = client.right;
     shot.height = client.bottom;
     HDC windowDc = ::GetDC(hWnd);
-    HDC memory = ::CreateCompatibleDC(windowDc);
+    platform::MemoryDc memory(::CreateCompatibleDC(windowDc));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = shot.width;
@@ -167,20 +168,19 @@ ClientPixels ReadClient(HWND hWnd) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP surface = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (surface != nullptr && bits != nullptr) {
-        HGDIOBJ previous = ::SelectObject(memory, surface);
-        ::BitBlt(memory, 0, 0, shot.width, shot.height, windowDc, 0, 0, SRCCOPY);
+    platform::GdiObject<HBITMAP> surface(
+        ::CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (surface && bits != nullptr) {
+        HGDIOBJ previous = ::SelectObject(memory.Get(), surface.Get());
+        ::BitBlt(memory.Get(), 0, 0, shot.width, shot.height, windowDc, 0, 0, SRCCOPY);
         ::GdiFlush();
         const auto* words = static_cast<const std::uint32_t*>(bits);
         for (int i = 0; i < shot.width * shot.height; ++i) {
             const std::uint32_t v = words[i];
             shot.pixels.push_back(MakePackedColour((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
         }
-        ::SelectObject(memory, previous);
-        ::DeleteObject(surface);
+        ::SelectObject(memory.Get(), previous);
     }
-    ::DeleteDC(memory);
     ::ReleaseDC(hWnd, windowDc);
     return shot;
 }

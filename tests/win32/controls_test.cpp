@@ -101,20 +101,17 @@ TEST(ListControl, TheConsolesListLeavesItsBackgroundUnpainted) {
     ControlsDialog dialog(IDD_CONTROLS, [](ScriptedDialog& d) {
         CListCtrlEx& list = Controls(d).m_nodeList;
         list.SendMessage(LVM_SETBKCOLOR, 0, RGB(0, 0, 255));
-        HDC screen = ::GetDC(list);
-        HDC memory = ::CreateCompatibleDC(screen);
-        HBITMAP canvas = ::CreateCompatibleBitmap(screen, 50, 50);
-        HGDIOBJ previous = ::SelectObject(memory, canvas);
+        CClientDC screen(&list);
+        CBitmap canvas; // deleted after the memory context has deselected it
+        canvas.CreateCompatibleBitmap(&screen, 50, 50);
+        CCompatibleDC memory(&screen);
+        memory.SelectObject(&canvas);
         const RECT all{0, 0, 50, 50};
-        HBRUSH behind = ::CreateSolidBrush(RGB(255, 0, 0));
-        ::FillRect(memory, &all, behind);
-        ::DeleteObject(behind);
-        EXPECT_EQ(list.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory)), TRUE);
-        EXPECT_EQ(::GetPixel(memory, 10, 10), RGB(255, 0, 0));
-        ::SelectObject(memory, previous);
-        ::DeleteObject(canvas);
-        ::DeleteDC(memory);
-        ::ReleaseDC(list, screen);
+        CBrush behind(RGB(255, 0, 0));
+        memory.FillRect(&all, &behind);
+        EXPECT_EQ(list.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetSafeHdc())),
+                  TRUE);
+        EXPECT_EQ(memory.GetPixel(10, 10), RGB(255, 0, 0));
         d.EndDialog(IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);

@@ -130,7 +130,7 @@ TEST(Gdi, OwnershipMovesAndCanBeGivenUp) {
         given = brush.Detach();
     }
     EXPECT_EQ(::GetObjectType(given), static_cast<DWORD>(OBJ_BRUSH)) << "detached: not deleted";
-    EXPECT_TRUE(::DeleteObject(given));
+    EXPECT_TRUE(::DeleteObject(given)); // by hand: whether it can still be deleted is the check
 }
 
 // A memory picture of a given size, filled white, for pixel checks.

@@ -2,6 +2,7 @@
 // read-only, or another program holds it open without sharing.
 #include "discovery/local_address_file.h"
 
+#include "platform/module_path.h"
 #include "platform/owners_win32.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@ constexpr DWORD kBoundMs = 10000;
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::filesystem::path(path).parent_path().string();
 }
 
 class LocalAddressSaveTest : public testing::Test {
@@ -61,8 +56,8 @@ TEST_F(LocalAddressSaveTest, AFileHeldOpenByAnotherProgramKeepsTheOldAddressUnti
     const std::string releaseName = "cluma-holder-release-" + tag;
     platform::OwnedHandle ready(::CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
     platform::OwnedHandle release(::CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str()));
-    std::string command = "\"" + ProgramFolder() + "\\file_holder.exe\" \"" + path_ + "\" " +
-                          readyName + " " + releaseName;
+    std::string command = "\"" + platform::ModuleFolder() + "\\file_holder.exe\" \"" + path_ +
+                          "\" " + readyName + " " + releaseName;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

@@ -94,14 +94,14 @@ protected:
     // reads one pixel.
     static constexpr COLORREF kBackground = RGB(12, 34, 56);
     COLORREF PaintedPixel(UINT itemState, int x, int y) {
-        HDC screen = ::GetDC(nullptr);
-        HDC memory = ::CreateCompatibleDC(screen);
-        HBITMAP canvas = ::CreateCompatibleBitmap(screen, 100, 100);
-        HGDIOBJ previous = ::SelectObject(memory, canvas);
+        CClientDC screen(nullptr);
+        CBitmap canvas; // deleted after the memory context has deselected it
+        canvas.CreateCompatibleBitmap(&screen, 100, 100);
+        CCompatibleDC memory(&screen);
+        memory.SelectObject(&canvas);
         const RECT all{0, 0, 100, 100};
-        HBRUSH background = ::CreateSolidBrush(kBackground);
-        ::FillRect(memory, &all, background);
-        ::DeleteObject(background);
+        CBrush background(kBackground);
+        memory.FillRect(&all, &background);
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_BUTTON;
         item.CtlID = kButtonId;
@@ -110,12 +110,7 @@ protected:
         item.hwndItem = button_.m_hWnd;
         item.hDC = memory;
         button_.DrawItem(&item);
-        COLORREF colour = ::GetPixel(memory, x, y);
-        ::SelectObject(memory, previous);
-        ::DeleteObject(canvas);
-        ::DeleteDC(memory);
-        ::ReleaseDC(nullptr, screen);
-        return colour;
+        return memory.GetPixel(x, y);
     }
 
     GdiplusSession gdiplus_;

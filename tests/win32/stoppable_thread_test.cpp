@@ -2,6 +2,7 @@
 // waits while the thread is sending to that window, a thread that will not end, and the
 // ends that stop a thread by themselves (destruction, replacement).
 #include "console/stoppable_thread_win32.h"
+#include "platform/owners_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,11 @@ private:
 // A manual-reset event, closed with its owner.
 class Event {
 public:
-    Event() : handle_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event() { ::CloseHandle(handle_); }
-    void Set() { ::SetEvent(handle_); }
-    void WaitForever() { ::WaitForSingleObject(handle_, INFINITE); }
+    void Set() { ::SetEvent(handle_.Get()); }
+    void WaitForever() { ::WaitForSingleObject(handle_.Get(), INFINITE); }
 
 private:
-    HANDLE handle_;
+    platform::OwnedHandle handle_{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
 TEST(StoppableThread, AStopWaitsWhileTheThreadSendsToTheWaitersWindow) {

@@ -3,6 +3,7 @@
 // once, also while a server has accepted the connection and says nothing.
 #include "platform/owners_win32.h"
 
+#include "platform/module_path.h"
 #include "platform/net.h"
 #include "viewer/viewer_resource.h"
 
@@ -81,11 +82,7 @@ std::string TextOf(HWND window) {
 
 // The viewer as the build leaves it, found from this test program's folder.
 std::string ViewerPath() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path);
-    folder.erase(folder.find_last_of('\\') + 1);
-    return folder + KORVIDVI_FROM_TESTS;
+    return platform::ModuleFolder() + platform::kPathSeparator + KORVIDVI_FROM_TESTS;
 }
 
 template <typename Condition> bool WaitUntil(Condition condition) {

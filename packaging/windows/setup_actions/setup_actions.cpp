@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "platform/owners_win32.h"
 #include "setup_actions/install_folder_check.h"
 #include "setup_actions/local_address_text.h"
 
@@ -26,27 +27,11 @@ constexpr wchar_t kWriteAction[] = L"WriteLocalAddressFile";
 // administrators do anything; nothing inherited, so the folder's rights cannot add to it.
 constexpr wchar_t kUsersMayRewrite[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFW;;;BU)";
 
-struct Record {
-    MSIHANDLE handle;
-    explicit Record(unsigned fields) : handle(MsiCreateRecord(fields)) {}
-    ~Record() { MsiCloseHandle(handle); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
+// Windows Installer's handles are this file's alone, so their owner lives here.
+struct MsiHandleReleaser {
+    bool operator()(MSIHANDLE handle) const { return MsiCloseHandle(handle) == ERROR_SUCCESS; }
 };
-
-struct LocalMemory {
-    void* pointer = nullptr;
-    ~LocalMemory() { LocalFree(pointer); }
-};
-
-struct FileHandle {
-    HANDLE handle;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
-};
+using MsiRecord = platform::Owner<MSIHANDLE, 0, MsiHandleReleaser>;
 
 std::wstring Property(MSIHANDLE install, const wchar_t* name) {
     DWORD size = 0;
@@ -66,11 +51,11 @@ std::wstring Property(MSIHANDLE install, const wchar_t* name) {
 // One line in the installer's log; with error set, also the message a user sees when the
 // install has a user interface.
 void Report(MSIHANDLE install, const std::wstring& text, bool error) {
-    Record record(1);
-    MsiRecordSetStringW(record.handle, 0, text.c_str());
+    MsiRecord record(MsiCreateRecord(1));
+    MsiRecordSetStringW(record.Get(), 0, text.c_str());
     MsiProcessMessage(install,
                       error ? INSTALLMESSAGE(INSTALLMESSAGE_ERROR | MB_OK) : INSTALLMESSAGE_INFO,
-                      record.handle);
+                      record.Get());
 }
 
 std::wstring SystemMessage(DWORD code) {
@@ -78,23 +63,22 @@ std::wstring SystemMessage(DWORD code) {
 }
 
 std::string SidText(PSID sid) {
-    LocalMemory text;
-    if (sid == nullptr || !ConvertSidToStringSidA(sid, reinterpret_cast<char**>(&text.pointer))) {
+    platform::LocalMemory text;
+    if (sid == nullptr || !ConvertSidToStringSidA(sid, reinterpret_cast<char**>(text.Out()))) {
         return std::string();
     }
-    return static_cast<const char*>(text.pointer);
+    return static_cast<const char*>(text.Get());
 }
 
 // The account this action runs as: the system account on Windows.
 std::string InstallingAccount() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    platform::OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out())) {
         return std::string();
     }
-    FileHandle closer{token};
     alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+    if (!GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size)) {
         return std::string();
     }
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
@@ -107,15 +91,17 @@ std::wstring Widen(const std::string& text) {
 // Refuses a folder that a user could have made, re-permitted or pointed elsewhere. The
 // folder stays open while the file is made (held without delete sharing, it cannot be
 // renamed or replaced in between).
-bool CheckInstallFolder(MSIHANDLE install, const std::wstring& folder, FileHandle& held) {
+bool CheckInstallFolder(MSIHANDLE install, const std::wstring& folder,
+                        platform::OwnedHandle& held) {
     std::wstring name = folder;
     while (name.size() > 3 && name.back() == L'\\') {
         name.pop_back(); // "C:\x\link\" would be looked up through the link
     }
-    held.handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (held.handle == INVALID_HANDLE_VALUE) {
+    held = platform::OwnedHandle(
+        CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!held) {
         Report(install,
                L"localIp.txt: the install folder cannot be opened: " + folder + L" " +
                    SystemMessage(GetLastError()),
@@ -124,17 +110,15 @@ bool CheckInstallFolder(MSIHANDLE install, const std::wstring& folder, FileHandl
     }
     BY_HANDLE_FILE_INFORMATION information{};
     DWORD byName = GetFileAttributesW(name.c_str());
-    bool reparse = !GetFileInformationByHandle(held.handle, &information) ||
+    bool reparse = !GetFileInformationByHandle(held.Get(), &information) ||
                    (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
                    byName == INVALID_FILE_ATTRIBUTES ||
                    (byName & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     PSID owner = nullptr;
-    LocalMemory descriptor;
+    platform::LocalMemory descriptor;
     std::string ownerText;
-    if (GetSecurityInfo(held.handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr,
-                        reinterpret_cast<PSECURITY_DESCRIPTOR*>(&descriptor.pointer)) ==
-        ERROR_SUCCESS) {
+    if (GetSecurityInfo(held.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, descriptor.Out()) == ERROR_SUCCESS) {
         ownerText = SidText(owner);
     }
     switch (JudgeInstallFolder(reparse, ownerText, InstallingAccount())) {
@@ -203,24 +187,24 @@ extern "C" UINT __stdcall WriteLocalAddressFile(MSIHANDLE install) {
     std::wstring folder = data.substr(0, slash + 1);
     std::string text(data.begin() + static_cast<std::ptrdiff_t>(bar) + 1, data.end());
 
-    FileHandle held{INVALID_HANDLE_VALUE};
+    platform::OwnedHandle held;
     if (!CheckInstallFolder(install, folder, held)) {
         return ERROR_INSTALL_FAILURE;
     }
-    LocalMemory descriptor;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            kUsersMayRewrite, SDDL_REVISION_1,
-            reinterpret_cast<PSECURITY_DESCRIPTOR*>(&descriptor.pointer), nullptr)) {
+    platform::LocalMemory descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kUsersMayRewrite, SDDL_REVISION_1,
+                                                              descriptor.Out(), nullptr)) {
         Report(install, L"localIp.txt: no permissions to give it " + SystemMessage(GetLastError()),
                true);
         return ERROR_INSTALL_FAILURE;
     }
-    SECURITY_ATTRIBUTES security{sizeof security, descriptor.pointer, FALSE};
+    SECURITY_ATTRIBUTES security{sizeof security, descriptor.Get(), FALSE};
     // CREATE_NEW never opens what is there, a link included; the permissions come with the
     // file, so there is no moment in which it exists without them.
-    FileHandle file{CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE) {
+    platform::OwnedHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, &security, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS) {
             Report(install, L"localIp.txt is there already and is kept as it is: " + path, false);
@@ -230,14 +214,14 @@ extern "C" UINT __stdcall WriteLocalAddressFile(MSIHANDLE install) {
         return ERROR_INSTALL_FAILURE;
     }
     DWORD written = 0;
-    bool ok = text.empty() || (WriteFile(file.handle, text.data(), static_cast<DWORD>(text.size()),
+    bool ok = text.empty() || (WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()),
                                          &written, nullptr) &&
                                written == text.size());
     if (!ok) {
         DWORD error = GetLastError();
         // Half made, the file would be kept by every later upgrade: it goes when closed.
         FILE_DISPOSITION_INFO remove{TRUE};
-        SetFileInformationByHandle(file.handle, FileDispositionInfo, &remove, sizeof remove);
+        SetFileInformationByHandle(file.Get(), FileDispositionInfo, &remove, sizeof remove);
         Report(install, L"localIp.txt cannot be written: " + path + L" " + SystemMessage(error),
                true);
         return ERROR_INSTALL_FAILURE;

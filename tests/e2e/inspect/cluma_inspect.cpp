@@ -29,6 +29,8 @@
 //   quit
 //
 // Texts are printed as their bytes with \\, \t, \r, \n and other control bytes escaped.
+#include "platform/owners_win32.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -120,18 +122,15 @@ public:
     RemoteBuffer(HWND window, SIZE_T size) {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(window, &pid);
-        process_ =
-            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-        if (process_ != nullptr) {
-            address_ = ::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        process_ = platform::OwnedHandle(
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+        if (process_) {
+            address_ = ::VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE);
         }
     }
     ~RemoteBuffer() {
         if (address_ != nullptr) {
-            ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-        }
-        if (process_ != nullptr) {
-            ::CloseHandle(process_);
+            ::VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE);
         }
     }
     RemoteBuffer(const RemoteBuffer&) = delete;
@@ -139,14 +138,14 @@ public:
     bool Ok() const { return address_ != nullptr; }
     char* At(SIZE_T offset) const { return static_cast<char*>(address_) + offset; }
     bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
-        return ::WriteProcessMemory(process_, At(offset), data, size, nullptr) != 0;
+        return ::WriteProcessMemory(process_.Get(), At(offset), data, size, nullptr) != 0;
     }
     bool Read(SIZE_T offset, void* data, SIZE_T size) const {
-        return ::ReadProcessMemory(process_, At(offset), data, size, nullptr) != 0;
+        return ::ReadProcessMemory(process_.Get(), At(offset), data, size, nullptr) != 0;
     }
 
 private:
-    HANDLE process_ = nullptr;
+    platform::OwnedHandle process_;
     void* address_ = nullptr;
 };
 
@@ -305,9 +304,8 @@ void Run(const std::string& line) {
     } else if (verb == "kill") {
         unsigned long pid = 0;
         words >> pid;
-        if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-            ::TerminateProcess(process, 1);
-            ::CloseHandle(process);
+        if (platform::OwnedHandle process{::OpenProcess(PROCESS_TERMINATE, FALSE, pid)}) {
+            ::TerminateProcess(process.Get(), 1);
         }
     } else if (verb == "close") {
         std::string handle;
@@ -355,16 +353,15 @@ void Run(const std::string& line) {
     } else if (verb == "processes") {
         std::string name;
         words >> name;
-        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        platform::OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
         PROCESSENTRY32 entry{};
         entry.dwSize = sizeof entry;
-        for (BOOL more = ::Process32First(snapshot, &entry); more;
-             more = ::Process32Next(snapshot, &entry)) {
+        for (BOOL more = ::Process32First(snapshot.Get(), &entry); more;
+             more = ::Process32Next(snapshot.Get(), &entry)) {
             if (::lstrcmpiA(entry.szExeFile, name.c_str()) == 0) {
                 std::cout << entry.th32ProcessID << "\n";
             }
         }
-        ::CloseHandle(snapshot);
     } else if (verb == "foreground") {
         HWND window = ::GetForegroundWindow();
         std::cout << HandleText(window) << "\t" << Escape(ClassOf(window)) << "\t"
