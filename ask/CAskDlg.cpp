@@ -9,7 +9,7 @@
 
 BEGIN_MESSAGE_MAP(CAskDlg, CDialog)
 ON_EN_CHANGE(IDC_ASK_REASON, &CAskDlg::OnReasonChange)
-ON_MESSAGE(CAskDlg::WM_ASK_FINISHED, &CAskDlg::OnAskFinished)
+ON_POSTED_WORK(m_work)
 END_MESSAGE_MAP()
 
 CAskDlg::CAskDlg(AskOptions options) : CDialog(IDD_ASK, nullptr), m_options(std::move(options)) {}
@@ -26,6 +26,7 @@ BOOL CAskDlg::OnInitDialog() {
     if (!CDialog::OnInitDialog()) {
         return FALSE;
     }
+    m_work.Open(m_hWnd);
     HINSTANCE instance = AfxGetResourceHandle();
     auto icon = [instance](int size) {
         // Shared icons belong to the system's cache: nothing to destroy.
@@ -82,11 +83,11 @@ void CAskDlg::OnOK() {
     std::string reason;
     m_reason.GetWindowText(reason);
     ShowView();
-    HWND window = m_hWnd;
-    bool started =
-        m_sending.Start([options = m_options,
-                         reason = std::move(reason)] { return RunAskAttempt(options, reason); },
-                        [window] { ::PostMessageA(window, WM_ASK_FINISHED, 0, 0); });
+    bool started = m_sending.Start(
+        [options = m_options, reason = std::move(reason)] {
+            return RunAskAttempt(options, reason);
+        },
+        [poster = m_work.Poster(), this] { poster.Post([this] { OnAskFinished(); }); });
     if (!started) {
         AskRequest request;
         AskResult result; // networkDown: no thread could be started
@@ -95,10 +96,9 @@ void CAskDlg::OnOK() {
     }
 }
 
-LRESULT CAskDlg::OnAskFinished(WPARAM, LPARAM) {
+void CAskDlg::OnAskFinished() {
     if (std::optional<AskAttempt> attempt = m_sending.Take()) {
         m_state.Finish(attempt->result.outcome, attempt->description);
         ShowView();
     }
-    return 0;
 }

@@ -1,22 +1,18 @@
 #include "CViewerWnd.h"
 
-#include "room/viewer_texts.h"
 #include "room/room_protocol.h"
+#include "room/viewer_texts.h"
 #include "viewer/key_mapping.h"
 #include "viewer/viewer_resource.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <utility>
 
 namespace {
 
-constexpr UINT kMsgOutcome = WM_APP + 1;   // wParam generation, lParam ConnectionOutcome
-constexpr UINT kMsgResized = WM_APP + 2;   // wParam generation, lParam width and height
-constexpr UINT kMsgUpdated = WM_APP + 3;   // wParam generation; the region waits in the listener
-constexpr UINT kMsgDesktop = WM_APP + 4;   // wParam generation, lParam a new std::string
-constexpr UINT kMsgAgentName = WM_APP + 5; // lParam a new std::string
 constexpr UINT_PTR kRetryTimer = 1;
 constexpr UINT kDpiChanged = 0x02E0; // WM_DPICHANGED, Windows 8.1 on
 constexpr UINT kMouseHWheel = 0x020E;
@@ -26,32 +22,22 @@ constexpr int kLineStep = 40;
 constexpr int kLeft = 1, kMiddle = 2, kRight = 4, kWheelUp = 8, kWheelDown = 16, kWheelLeft = 32,
               kWheelRight = 64;
 
-void PostText(HWND window, UINT message, WPARAM wParam, const std::string& text) {
-    auto* copy = new std::string(text);
-    if (!::PostMessageA(window, message, wParam, reinterpret_cast<LPARAM>(copy))) {
-        delete copy;
-    }
-}
-
-std::string TakeText(LPARAM lParam) {
-    std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-    return text ? *text : std::string();
-}
-
 } // namespace
 
-// Runs on the connection's thread: everything it learns goes to the window as a posted message
-// tagged with its connection's generation. Updates of the frame are gathered here, so that a
-// busy screen costs one message per repaint and not one per rectangle.
+// Runs on the connection's thread: everything it learns goes to the window as posted work
+// tagged with its connection's generation, and the window drops the news of an older connection.
+// Updates of the frame are gathered here, so that a busy screen costs one post per repaint and
+// not one per rectangle.
 class CViewerWnd::Listener : public VncListener {
 public:
-    Listener(HWND window, unsigned generation) : m_window(window), m_generation(generation) {}
+    Listener(CViewerWnd& window, unsigned generation)
+        : m_window(&window), m_poster(window.m_work.Poster()), m_generation(generation) {}
 
     void OnOutcome(ConnectionOutcome outcome) override {
-        ::PostMessageA(m_window, kMsgOutcome, m_generation, static_cast<LPARAM>(outcome));
+        ToWindow([outcome](CViewerWnd& window) { window.OnConnectionOutcome(outcome); });
     }
     void OnFrameResized(int width, int height) override {
-        ::PostMessageA(m_window, kMsgResized, m_generation, MAKELPARAM(width, height));
+        ToWindow([width, height](CViewerWnd& window) { window.OnFrameResized(width, height); });
     }
     void OnRegionUpdated(int x, int y, int width, int height) override {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -66,11 +52,11 @@ public:
             m_dirty.height = bottom - m_dirty.y;
         }
         if (!m_posted) {
-            m_posted = ::PostMessageA(m_window, kMsgUpdated, m_generation, 0) != FALSE;
+            m_posted = ToWindow([](CViewerWnd& window) { window.OnFrameUpdated(); });
         }
     }
     void OnDesktopName(const std::string& name) override {
-        PostText(m_window, kMsgDesktop, m_generation, name);
+        ToWindow([name](CViewerWnd& window) { window.m_desktopName = name; });
     }
     ViewRect TakeDirty() {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -81,7 +67,18 @@ public:
     }
 
 private:
-    HWND m_window;
+    // The step runs on the window's thread, and only while this is still its connection.
+    bool ToWindow(std::function<void(CViewerWnd&)> step) {
+        return m_poster.Post(
+            [window = m_window, generation = m_generation, step = std::move(step)] {
+                if (generation == window->m_generation) {
+                    step(*window);
+                }
+            });
+    }
+
+    CViewerWnd* m_window;
+    WorkPoster m_poster;
     unsigned m_generation;
     std::mutex m_lock;
     ViewRect m_dirty;
@@ -102,11 +99,7 @@ ON_MESSAGE(WM_HSCROLL, &CViewerWnd::OnHScroll)
 ON_MESSAGE(WM_VSCROLL, &CViewerWnd::OnVScroll)
 ON_MESSAGE(WM_KILLFOCUS, &CViewerWnd::OnKillFocus)
 ON_MESSAGE(kDpiChanged, &CViewerWnd::OnDpiChanged)
-ON_MESSAGE(kMsgOutcome, &CViewerWnd::OnConnectionOutcome)
-ON_MESSAGE(kMsgResized, &CViewerWnd::OnFrameResized)
-ON_MESSAGE(kMsgUpdated, &CViewerWnd::OnFrameUpdated)
-ON_MESSAGE(kMsgDesktop, &CViewerWnd::OnDesktopName)
-ON_MESSAGE(kMsgAgentName, &CViewerWnd::OnAgentName)
+ON_POSTED_WORK(m_work)
 END_MESSAGE_MAP()
 
 CViewerWnd::CViewerWnd(ViewerOptions options, std::string password, std::string agentName)
@@ -143,6 +136,7 @@ BOOL CViewerWnd::CreateViewer(int nCmdShow) {
 }
 
 int CViewerWnd::OnCreate(LPCREATESTRUCTA) {
+    m_work.Open(m_hWnd);
     HINSTANCE instance = AfxGetInstanceHandle();
     m_statusText =
         ::CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0, 0, 0, 0, m_hWnd,
@@ -159,10 +153,14 @@ int CViewerWnd::OnCreate(LPCREATESTRUCTA) {
     ::AppendMenuA(menu, MF_STRING, IDM_CTRL_ALT_DEL, "Send Ctrl+Alt+&Del\tCtrl+Alt+End");
     UpdateScrollBars();
     if (m_agentName.empty() && !m_options.address.empty()) {
-        HWND window = m_hWnd;
         m_nameAsker = std::make_unique<BackgroundNameAsker>(
             m_options.address, kProbePort,
-            [window](const std::string& name) { PostText(window, kMsgAgentName, 0, name); });
+            [poster = m_work.Poster(), this](const std::string& name) {
+                poster.Post([this, name] {
+                    m_agentName = name;
+                    ShowTitle();
+                });
+            });
     }
     Apply(m_status.Start());
     return 0;
@@ -197,7 +195,7 @@ void CViewerWnd::StartConnection() {
     }
     m_connection.reset();
     ReleaseInput();
-    m_listener = std::make_unique<Listener>(m_hWnd, ++m_generation);
+    m_listener = std::make_unique<Listener>(*this, ++m_generation);
     m_connection = std::make_unique<VncConnection>(
         VncSettings{m_options.address, kScreenPort, m_password, m_encodings}, *m_listener);
 }
@@ -597,11 +595,7 @@ LRESULT CViewerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CViewerWnd::OnConnectionOutcome(WPARAM wParam, LPARAM lParam) {
-    if (wParam != m_generation) {
-        return 0;
-    }
-    const auto outcome = static_cast<ConnectionOutcome>(lParam);
+void CViewerWnd::OnConnectionOutcome(ConnectionOutcome outcome) {
     if (outcome != ConnectionOutcome::connected) {
         ReleaseInput();
     }
@@ -609,39 +603,17 @@ LRESULT CViewerWnd::OnConnectionOutcome(WPARAM wParam, LPARAM lParam) {
     if (outcome == ConnectionOutcome::connected) {
         ShowTitle();
     }
-    return 0;
 }
 
-LRESULT CViewerWnd::OnFrameResized(WPARAM wParam, LPARAM lParam) {
-    if (wParam == m_generation) {
-        m_frameWidth = LOWORD(lParam);
-        m_frameHeight = HIWORD(lParam);
-        UpdateScrollBars();
-        Invalidate(FALSE);
-    }
-    return 0;
+void CViewerWnd::OnFrameResized(int width, int height) {
+    m_frameWidth = width;
+    m_frameHeight = height;
+    UpdateScrollBars();
+    Invalidate(FALSE);
 }
 
-LRESULT CViewerWnd::OnFrameUpdated(WPARAM wParam, LPARAM) {
-    if (wParam != m_generation || !m_listener) {
-        return 0;
-    }
+void CViewerWnd::OnFrameUpdated() {
     ViewRect dirty = FrameToClient(Shown(), m_frameWidth, m_frameHeight, m_listener->TakeDirty());
     RECT area{dirty.x, dirty.y, dirty.x + dirty.width, dirty.y + dirty.height};
     InvalidateRect(&area, FALSE);
-    return 0;
-}
-
-LRESULT CViewerWnd::OnDesktopName(WPARAM wParam, LPARAM lParam) {
-    std::string name = TakeText(lParam);
-    if (wParam == m_generation) {
-        m_desktopName = name;
-    }
-    return 0;
-}
-
-LRESULT CViewerWnd::OnAgentName(WPARAM, LPARAM lParam) {
-    m_agentName = TakeText(lParam);
-    ShowTitle();
-    return 0;
 }

@@ -2,10 +2,11 @@
 // remote screen scaled to fit (or 1:1 with scroll bars), the pointer and the keyboard forwarded
 // unless the view-only switch is on, and what became of the connection said in the window with
 // a "Try again" button. Thin: the connection, the phases, the key mapping and the geometry live
-// in portable code; helper threads reach this window only through posted messages.
+// in portable code; helper threads reach this window only through its posted work.
 #pragma once
 
 #include "framework/Framework.h"
+#include "framework/PostedWork.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
@@ -43,15 +44,15 @@ protected:
     LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
-    LRESULT OnConnectionOutcome(WPARAM wParam, LPARAM lParam);
-    LRESULT OnFrameResized(WPARAM wParam, LPARAM lParam);
-    LRESULT OnFrameUpdated(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDesktopName(WPARAM wParam, LPARAM lParam);
-    LRESULT OnAgentName(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The current connection's news, posted by its Listener.
+    void OnConnectionOutcome(ConnectionOutcome outcome);
+    void OnFrameResized(int width, int height);
+    void OnFrameUpdated();
+
     void Apply(StatusAction action);
     void StartConnection();
     void ShowStatus();
@@ -79,6 +80,7 @@ private:
     ViewerStatus m_status;
     std::string m_lastLogLine;
 
+    PostedWork m_work;         // what the connection and the name asker hand to this window
     unsigned m_generation = 0; // of the current connection; older ones' news is dropped
     std::unique_ptr<Listener> m_listener;
     std::unique_ptr<VncConnection> m_connection;
