@@ -7,4 +7,5 @@ enum class ConnectionOutcome {
     wrongPassword, // the server asked for the password and did not accept it
     unreachable,   // no answer in time, or no route to the PC
     lost,          // a connection that was up ended
+    tooLarge,      // the server asked for a screen larger than the viewer holds
 };

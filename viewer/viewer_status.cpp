@@ -25,8 +25,10 @@ StatusAction ViewerStatus::OnOutcome(ConnectionOutcome outcome) {
         attempt_ = 0;
         return StatusAction::none;
     }
-    if (outcome == ConnectionOutcome::wrongPassword) {
-        phase_ = ViewerPhase::wrongPassword; // trying again on its own cannot help
+    if (outcome == ConnectionOutcome::wrongPassword || outcome == ConnectionOutcome::tooLarge) {
+        // Trying again on its own cannot help.
+        phase_ = outcome == ConnectionOutcome::wrongPassword ? ViewerPhase::wrongPassword
+                                                             : ViewerPhase::tooLarge;
         return StatusAction::none;
     }
     if (phase_ == ViewerPhase::connected || phase_ == ViewerPhase::reconnecting) {
@@ -59,7 +61,7 @@ StatusAction ViewerStatus::OnRetryTimer() {
 bool ViewerStatus::CanTryAgain() const {
     return phase_ == ViewerPhase::refused || phase_ == ViewerPhase::wrongPassword ||
            phase_ == ViewerPhase::unreachable || phase_ == ViewerPhase::lost ||
-           phase_ == ViewerPhase::reconnecting;
+           phase_ == ViewerPhase::reconnecting || phase_ == ViewerPhase::tooLarge;
 }
 
 std::string ViewerStatus::Text() const {
@@ -89,6 +91,11 @@ std::string ViewerStatus::Text() const {
     case ViewerPhase::lost:
         return "The connection to " + a + " was lost, and " + std::to_string(kMaxReconnects) +
                " tries to reconnect failed." + again;
+    case ViewerPhase::tooLarge:
+        return a +
+               " sent a screen larger than the viewer shows (16384 pixels on a side, 64 million "
+               "in all): it is not an ordinary PC's screen server." +
+               again;
     }
     return "";
 }
@@ -113,6 +120,8 @@ std::string ViewerStatus::LogLine(const std::string& desktopName) const {
                " of " + std::to_string(kMaxReconnects) + ")";
     case ViewerPhase::lost:
         return "korvidVi: lost " + where;
+    case ViewerPhase::tooLarge:
+        return "korvidVi: refused the screen of " + where + ": too large";
     }
     return "";
 }

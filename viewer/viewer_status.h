@@ -21,6 +21,7 @@ enum class ViewerPhase {
     unreachable,
     reconnecting, // lost, waiting for or making one of the tries on its own
     lost,         // lost, and every try on its own failed
+    tooLarge,     // the server's screen is larger than the viewer holds
 };
 
 inline constexpr int kMaxReconnects = 3;

@@ -1,6 +1,7 @@
 #include "viewer/vnc_connection.h"
 
 #include "platform/net.h"
+#include "viewer/server_limits.h"
 #include "viewer/socket_waker.h"
 
 #include <rfb/rfbclient.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,6 +52,7 @@ struct VncConnection::State {
     std::vector<std::uint8_t> frame;
     int width = 0, height = 0;
     bool passwordAsked = false;
+    bool screenTooLarge = false; // the server asked for more than the viewer holds
     bool dirty = false;
     int dirtyLeft = 0, dirtyTop = 0, dirtyRight = 0, dirtyBottom = 0;
 
@@ -73,10 +76,14 @@ VncConnection::State* StateOf(rfbClient* client) {
 rfbBool AllocateFrame(rfbClient* client) {
     VncConnection::State* state = StateOf(client);
     std::lock_guard<std::recursive_mutex> hold(state->clientLock);
-    const std::size_t bytes =
-        std::size_t(std::max(client->width, 0)) * std::size_t(std::max(client->height, 0)) * 4;
+    // Bounded before anything is allocated: the server chooses the size.
+    const std::optional<std::size_t> bytes = FrameBytes<std::size_t>(client->width, client->height);
+    if (!bytes) {
+        state->screenTooLarge = true;
+        return FALSE;
+    }
     try {
-        state->frame.assign(std::max<std::size_t>(bytes, 4), 0);
+        state->frame.assign(std::max<std::size_t>(*bytes, 4), 0);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -191,8 +198,9 @@ void VncConnection::State::Run() {
     if (!rfbInitClient(handshake, nullptr, nullptr)) {
         // The library has freed the client and closed the socket.
         if (!stop) {
-            listener.OnOutcome(passwordAsked ? ConnectionOutcome::wrongPassword
-                                             : ConnectionOutcome::refused);
+            listener.OnOutcome(screenTooLarge  ? ConnectionOutcome::tooLarge
+                               : passwordAsked ? ConnectionOutcome::wrongPassword
+                                               : ConnectionOutcome::refused);
         }
         return;
     }
@@ -205,7 +213,8 @@ void VncConnection::State::Serve(rfbClient* connected) {
         client = connected;
     }
     if (!stop) {
-        listener.OnDesktopName(connected->desktopName != nullptr ? connected->desktopName : "");
+        listener.OnDesktopName(
+            ShownDesktopName(connected->desktopName != nullptr ? connected->desktopName : ""));
         listener.OnOutcome(ConnectionOutcome::connected);
     }
     bool up = true;
@@ -238,7 +247,7 @@ void VncConnection::State::Serve(rfbClient* connected) {
         rfbClientCleanup(connected); // closes the socket; the frame is ours and stays
     }
     if (!stop) {
-        listener.OnOutcome(ConnectionOutcome::lost);
+        listener.OnOutcome(screenTooLarge ? ConnectionOutcome::tooLarge : ConnectionOutcome::lost);
     }
 }
 

@@ -2,12 +2,14 @@
 // about the connection, the key mapping and where the picture goes.
 #include "viewer/encoding_choice.h"
 #include "viewer/key_mapping.h"
+#include "viewer/server_limits.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
 #include "viewer/viewer_status.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,13 @@ TEST(ViewerStatus, SaysEachPhaseAndReconnectsOnlyALostConnection) {
         {'o', O::unreachable, P::unreachable, A::none, "korvidVi: cannot reach 10.0.0.9:5900"},
         {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
         {'o', O::lost, P::refused, A::none, "korvidVi: refused by 10.0.0.9:5900"},
+        {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
+        {'o', O::tooLarge, P::tooLarge, A::none,
+         "korvidVi: refused the screen of 10.0.0.9:5900: too large"},
+        {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
+        {'o', O::connected, P::connected, A::none, "korvidVi: connected to 10.0.0.9:5900 (PC 7)"},
+        {'o', O::tooLarge, P::tooLarge, A::none,
+         "korvidVi: refused the screen of 10.0.0.9:5900: too large"},
     };
     ViewerStatus status("10.0.0.9", 5900);
     int n = 0;
@@ -116,6 +125,61 @@ TEST(ViewerStatus, SaysEachPhaseAndReconnectsOnlyALostConnection) {
     EXPECT_EQ(noAddress.Phase(), P::noAddress);
     EXPECT_NE(noAddress.Text().find("without an address"), std::string::npos);
     EXPECT_FALSE(noAddress.CanTryAgain());
+}
+
+// The frame's size in both builds' size types: 64 bits, and 32 bits as on i686, where the
+// product of a claimed width and height once wrapped to a small buffer.
+template <typename Size> void ExpectFrameBytes() {
+    struct Case {
+        long long width, height;
+        std::optional<std::uint64_t> bytes;
+    };
+    const Case cases[] = {
+        {1280, 800, 1280ull * 800 * 4},
+        {0, 0, 0},
+        {16384, 4096, 16384ull * 4096 * 4}, // the area's cap exactly
+        {16384, 1, 16384ull * 4},
+        {16385, 1, std::nullopt}, // one above the side's cap
+        {1, 16385, std::nullopt},
+        {16384, 4097, std::nullopt}, // one row above the area's cap
+        {8193, 8192, std::nullopt},
+        {32768, 32769, std::nullopt}, // wrapped to 131,072 bytes in 32 bits
+        {30000, 30000, std::nullopt},
+        {65535, 65535, std::nullopt},
+        {-1, 10, std::nullopt},
+        {10, -1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::optional<Size> bytes = FrameBytes<Size>(c.width, c.height);
+        ASSERT_EQ(bytes.has_value(), c.bytes.has_value());
+        if (bytes) {
+            EXPECT_EQ(static_cast<std::uint64_t>(*bytes), *c.bytes);
+        }
+    }
+}
+
+TEST(ServerLimits, AFrameAboveTheCapsIsRefusedInEverySizeType) {
+    ExpectFrameBytes<std::uint64_t>();
+    ExpectFrameBytes<std::uint32_t>();
+    ExpectFrameBytes<std::size_t>();
+    // A size type too small for a frame within the caps refuses it rather than wrap.
+    EXPECT_FALSE(FrameBytes<std::uint16_t>(256, 256).has_value());
+    EXPECT_EQ(FrameBytes<std::uint16_t>(127, 128), std::optional<std::uint16_t>(65024));
+}
+
+TEST(ServerLimits, TheDesktopNameIsCutToTheNameLimitWithoutControlBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"PC 7", "PC 7"},
+        {"", ""},
+        {std::string("a\0b", 3), "ab"},
+        {"\x01\x1f\x20\x7e\x7f\x80\xff", "\x20\x7e\x80\xff"},
+        {std::string(64, 'x'), std::string(63, 'x')},
+        {std::string(10, '\n') + std::string(70, 'y'), std::string(63, 'y')},
+    };
+    for (const auto& [name, shown] : cases) {
+        EXPECT_EQ(ShownDesktopName(name), shown) << testing::PrintToString(name);
+    }
 }
 
 TEST(KeyMapping, FixedKeysByTableAndLayoutKeysByTheirCharacter) {

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,9 +24,13 @@ constexpr int kWidth = 64, kHeight = 48;
 constexpr int kBoundMs = 10000;
 
 // The pattern: red = x, green = y, blue = x ^ y (bytes red, green, blue, 0 on the server).
+// A server may claim another size and name; a claimed screen too large to hold is never read.
 class PatternServer {
 public:
-    explicit PatternServer(const char* password) : pixels_(kWidth * kHeight * 4) {
+    explicit PatternServer(const char* password, int width = kWidth, int height = kHeight,
+                           const char* name = "PC 7")
+        : pixels_(std::max(kWidth * kHeight, width * height <= (1 << 20) ? width * height : 0) *
+                  4) {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 std::uint8_t* p = &pixels_[(y * kWidth + x) * 4];
@@ -41,9 +46,9 @@ public:
         for (int attempt = 0; attempt < 20 && !Listening(); ++attempt) {
             Shutdown();
             int argc = 0;
-            screen_ = rfbGetScreen(&argc, nullptr, kWidth, kHeight, 8, 3, 4);
+            screen_ = rfbGetScreen(&argc, nullptr, width, height, 8, 3, 4);
             screen_->frameBuffer = reinterpret_cast<char*>(pixels_.data());
-            screen_->desktopName = "PC 7";
+            screen_->desktopName = name;
             screen_->port = PickFreePort();
             screen_->ipv6port = 0;
             screen_->listenInterface = inet_addr("127.0.0.1");
@@ -148,6 +153,7 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         Peer peer;
         const char* password;
         std::vector<ConnectionOutcome> outcomes; // the last after the server has gone
+        int width = kWidth, height = kHeight;    // the screen the server claims
     };
     using O = ConnectionOutcome;
     const Case cases[] = {
@@ -155,6 +161,9 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         {"only the first 8 characters count", Peer::server, "fernway_4xx", {O::connected, O::lost}},
         {"a wrong password", Peer::server, "fernwax_417", {O::wrongPassword}},
         {"nothing listening", Peer::closedPort, "fernway_417", {O::refused}},
+        {"the widest screen held", Peer::server, "fernway_417", {O::connected, O::lost}, 16384, 8},
+        {"one pixel wider", Peer::server, "fernway_417", {O::tooLarge}, 16385, 8},
+        {"30000 by 30000", Peer::server, "fernway_417", {O::tooLarge}, 30000, 30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,7 +178,7 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
         std::uint16_t port = ntohs(address.sin_port);
         if (c.peer == Peer::server) {
-            server = std::make_unique<PatternServer>("fernway_417");
+            server = std::make_unique<PatternServer>("fernway_417", c.width, c.height);
             ASSERT_TRUE(server->Listening());
             port = server->Port();
         }
@@ -179,12 +188,31 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         if (c.outcomes.front() == O::connected) {
             EXPECT_EQ(recorder.Name(), "PC 7");
             ASSERT_TRUE(recorder.WaitForWholeFrame());
-            EXPECT_EQ(PatternMismatches(connection), 0);
+            if (c.width == kWidth) {
+                EXPECT_EQ(PatternMismatches(connection), 0);
+            }
             server->Shutdown();
             ASSERT_TRUE(recorder.WaitForOutcomes(2));
         }
         EXPECT_EQ(recorder.Outcomes(), c.outcomes);
         ::close(held);
+    }
+}
+
+TEST(VncConnection, ShowsTheDesktopNameCutAndWithoutControlBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Room 4 \x1b[2JPC\r\n9\x7f", "Room 4 [2JPC9"},
+        {std::string(200, 'n'), std::string(63, 'n')},
+        {std::string(62, 'a') + "\tbc", std::string(62, 'a') + "b"},
+    };
+    for (const auto& [sent, shown] : cases) {
+        SCOPED_TRACE(sent);
+        PatternServer server("fernway_417", kWidth, kHeight, sent.c_str());
+        ASSERT_TRUE(server.Listening());
+        Recorder recorder;
+        VncConnection connection({"127.0.0.1", server.Port(), "fernway_417"}, recorder);
+        ASSERT_TRUE(recorder.WaitForOutcomes(1));
+        EXPECT_EQ(recorder.Name(), shown);
     }
 }
 
