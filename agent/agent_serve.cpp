@@ -14,7 +14,8 @@
 namespace {
 
 // How soon a stop request is noticed, and so how often the idle agent wakes: a service must
-// stop within a second of its request.
+// stop within a second of its request. While probes keep coming it is looked for between any
+// two of them as well.
 constexpr int kPollMs = 500;
 constexpr int kBacklog = 64;
 
@@ -105,11 +106,14 @@ private:
 };
 
 // Accepts every waiting connection and answers each at once. Accepted sockets are
-// non-blocking, so a prober that never reads cannot hold up the next one.
+// non-blocking, so a prober that never reads cannot hold up the next one. A flood of
+// connections may keep the queue from ever running dry, so a stop is looked for before each
+// accept: the one answered before it has had its whole answer, and those not accepted yet are
+// refused when the port closes.
 void AnswerWaitingProbes(const platform::Socket& listener, const ServeSettings& settings,
-                         ConsoleMemory& memory, std::ostream& out) {
+                         const std::atomic<bool>& stop, ConsoleMemory& memory, std::ostream& out) {
     const std::string& name = settings.name;
-    for (;;) {
+    while (!stop.load()) {
         std::string peer;
         platform::Socket probe = platform::Accept(listener, peer);
         if (!probe.Valid()) {
@@ -194,7 +198,7 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     while (!stop.load()) {
         platform::Wait wait = platform::WaitReadable(listener, kPollMs);
         if (wait == platform::Wait::ready) {
-            AnswerWaitingProbes(listener, settings, memory, out);
+            AnswerWaitingProbes(listener, settings, stop, memory, out);
         } else if (wait == platform::Wait::failed && !stop.load()) {
             err << "cluma-agent: waiting for the console failed: "
                 << platform::DescribeSocketError(platform::LastSocketError()) << "\n";

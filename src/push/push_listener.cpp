@@ -32,15 +32,23 @@ void PrintSelectFailed(const PushListenerSettings& settings) {
                             std::to_string(static_cast<long>(platform::LastSocketError())) + ".");
 }
 
-// The request of a connection from peer, with the node's name; the reason is read later.
-PushRequest StartRequest(const std::string& peer, const PushListenerSettings& settings) {
+// The request of a connection from peer, with the node's name when the console has found it;
+// the reason is read later. One look at the registry gives both the name and the sender's part
+// of the queue, so that a search in between cannot make them disagree.
+struct StartedRequest {
     PushRequest request;
+    PushSender sender = PushSender::unknown;
+};
+StartedRequest StartRequest(const std::string& peer, const PushListenerSettings& settings) {
+    StartedRequest started;
+    PushRequest& request = started.request;
     std::memset(&request, 0, sizeof request);
     std::snprintf(request.peerAddress, sizeof request.peerAddress, "%s", peer.c_str());
     if (auto record = Registry(settings).FindByAddress(request.peerAddress)) {
         std::snprintf(request.nodeName, sizeof request.nodeName, "%.63s", record->name);
+        started.sender = PushSender::found;
     }
-    return request;
+    return started;
 }
 
 // How long a wait may last so that it ends when the earliest reason wait does; -1: no limit.
@@ -160,8 +168,9 @@ int PushRequestReader::AcceptWaiting() {
         }
         ++accepted;
         PrintLine(settings_, "Client connected from: " + peer);
+        StartedRequest started = StartRequest(peer, settings_);
         // A dropped connection is closed at once, unread.
-        switch (queue_.Admit(peer)) {
+        switch (queue_.Admit(peer, started.sender)) {
         case PushAdmission::sameAddress:
             PrintLine(settings_, "Request from " + peer +
                                      " dropped: one from that address is already waiting.");
@@ -170,10 +179,15 @@ int PushRequestReader::AcceptWaiting() {
             PrintLine(settings_,
                       "Request from " + peer + " dropped: too many requests are waiting.");
             continue;
+        case PushAdmission::unknownFull:
+            PrintLine(settings_, "Request from " + peer +
+                                     " dropped: too many requests from unknown addresses are "
+                                     "waiting.");
+            continue;
         case PushAdmission::admitted:
             break;
         }
-        reading_.push_back(Reading{std::move(connection), StartRequest(peer, settings_),
+        reading_.push_back(Reading{std::move(connection), started.request,
                                    std::chrono::steady_clock::now() +
                                        std::chrono::milliseconds(settings_.reasonWaitMs)});
     }

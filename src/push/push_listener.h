@@ -39,6 +39,10 @@ inline constexpr int kMaxAcceptsPerWait = 64;
 // read, further connections wait in the listen queue: a room that asks all at once loses
 // nothing, and only as many silent connections from as many machines hold it up.
 inline constexpr std::size_t kMaxReadingPushRequests = 32;
+// Addresses the console has not found are read only within their part of the queue, and that
+// part leaves places to read found PCs' requests: silent connections from a machine with many
+// addresses cannot keep a found PC's request waiting in the listen queue.
+static_assert(kMaxUnknownPushRequests < kMaxReadingPushRequests);
 
 // The backlog asked of listen: the largest value, so that the system uses its longest queue.
 inline constexpr int kPushBacklog = 0x7FFFFFFF;

@@ -252,6 +252,11 @@ TEST_F(PushListenerTest, AFloodFromOneAddressIsAskedOnceAndSilentNodesHoldUpNoOn
 }
 
 TEST_F(PushListenerTest, ARequestOverTheBoundIsClosedAtOnceWithALineAndTheRestAreAsked) {
+    // The room's PCs, found by the console: the whole bound is theirs.
+    for (std::size_t host = 1; host <= kMaxWaitingPushRequests; ++host) {
+        registry_.AppendIfNew(MakeRecord(("127.0.1." + std::to_string(host)).c_str(), ""));
+    }
+    registry_.AppendIfNew(MakeRecord("127.0.2.1", ""));
     prompt_->Hold();
     ListenerUnderTest& listener = Start();
     Peer shown(listener.Port(), "127.0.1.0");
@@ -278,6 +283,52 @@ TEST_F(PushListenerTest, ARequestOverTheBoundIsClosedAtOnceWithALineAndTheRestAr
     const std::vector<std::string> questions = prompt_->Questions();
     EXPECT_EQ(questions.size(), 1 + kMaxWaitingPushRequests);
     EXPECT_EQ(questions.back(), Question("", std::to_string(kMaxWaitingPushRequests)));
+}
+
+TEST_F(PushListenerTest, AFloodFromManyAddressesNotFoundLeavesTheRoomsPCsTheirPlaces) {
+    registry_.AppendIfNew(MakeRecord("127.0.0.91", "Real PC"));
+    prompt_->Hold();
+    ListenerUnderTest& listener = Start();
+    // The presenter is looking at one question, held: nothing more is taken out of the queue.
+    Peer shown(listener.Port(), "127.0.3.0");
+    ASSERT_TRUE(shown.Send("shown"));
+    ASSERT_TRUE(prompt_->WaitAsked(1, kBound));
+    // One laptop with many addresses, none of them found by the console, asks from each, more
+    // than the whole queue holds.
+    const int floodAddresses = static_cast<int>(kMaxWaitingPushRequests) + 6;
+    std::vector<std::unique_ptr<Peer>> flood;
+    for (int host = 1; host <= floodAddresses; ++host) {
+        flood.push_back(
+            std::make_unique<Peer>(listener.Port(), ("127.0.3." + std::to_string(host)).c_str()));
+        ASSERT_TRUE(flood.back()->Send("flood " + std::to_string(host)));
+    }
+    for (const auto& peer : flood) {
+        ASSERT_TRUE(peer->WaitClosedByConsole(kBound));
+    }
+    // Read after all of the flood's: asked after those of them that were kept.
+    Peer real(listener.Port(), "127.0.0.91");
+    ASSERT_TRUE(real.Send("real"));
+    ASSERT_TRUE(real.WaitClosedByConsole(kBound));
+    prompt_->Release();
+    ASSERT_TRUE(prompt_->WaitAsked(1 + kMaxUnknownPushRequests + 1, kBound));
+    const std::string out = listener.Stop();
+    const std::vector<std::string> questions = prompt_->Questions();
+    ASSERT_EQ(questions.size(), 1 + kMaxUnknownPushRequests + 1) << out;
+    // The first addresses of the flood kept the places of their part, the rest were dropped.
+    std::vector<std::string> kept(questions.begin() + 1, questions.end() - 1);
+    std::vector<std::string> first;
+    for (std::size_t host = 1; host <= kMaxUnknownPushRequests; ++host) {
+        first.push_back(Question("", "flood " + std::to_string(host)));
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(kept, first);
+    EXPECT_EQ(questions.back(), Question("Real PC", "real"));
+    EXPECT_EQ(Count(out, " dropped: too many requests from unknown addresses are waiting."),
+              flood.size() - kMaxUnknownPushRequests)
+        << out;
+    EXPECT_EQ(Count(out, "dropped"), flood.size() - kMaxUnknownPushRequests) << out;
+    EXPECT_EQ(launched_->Addresses().back(), "127.0.0.91");
 }
 
 TEST_F(PushListenerTest, NoOtherSocketMayBindTheListenersPortEvenAskingForReuse) {
@@ -357,7 +408,8 @@ TEST_F(PushListenerTest, AFailedAcceptIsNeitherLookedUpNorAskedNorLaunched) {
     EXPECT_EQ(reader.AcceptWaiting(), 0);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(queue.Waiting(), 0u);
-    EXPECT_EQ(queue.Admit("127.0.0.1"), PushAdmission::admitted) << "nothing was admitted";
+    EXPECT_EQ(queue.Admit("127.0.0.1", PushSender::found), PushAdmission::admitted)
+        << "nothing was admitted";
 }
 
 // The one receive, on its own: a connected pair on loopback.
