@@ -22,6 +22,7 @@ set(CLUMA_PLAN
   "cluma_viewer_core: cluma_room cluma_platform"
   "cluma_vnc_connection: cluma_viewer_core"
   "cluma_screen_lib: cluma_node"
+  "cluma_screen_win32: cluma_screen_lib cluma_node"
   "cluma_setup_text: cluma_discovery"
   "cluma_resource_ids: -"
   "cluma_resources: cluma_resource_ids"

@@ -1,5 +1,7 @@
 #include "screen/screen_server.h"
 
+#include "platform/net.h"
+
 #include <rfb/rfb.h>
 
 #include <algorithm>
@@ -14,6 +16,19 @@ namespace {
 // The library logs every step of every connection; the server's own log says what matters,
 // and the library's errors go to standard error.
 void Quiet(const char*, ...) {}
+
+// How long the server waits for the rest of a message once a viewer has sent part of it, its
+// greeting included. The server serves every viewer on one thread and waits on such a read
+// with the rest in line, so a half-sent greeting stalls them all for this long; the library's
+// 20 s would let anyone who may connect stall the console's viewer in 20 s steps. The console's
+// viewer sends each message whole at once, so 2 s cuts off no viewer that is working. (Writes
+// wait in steps of 5 s, so a viewer that takes nothing for 5 s is let go instead of after 20.)
+constexpr int kClientWaitMs = 2000;
+
+// As many connections as the library's own listening socket let wait.
+constexpr int kListenBacklog = 32;
+// With port 0, the first free one from the screen port on, among as many as the library tried.
+constexpr int kPortsTried = 100;
 
 void ToStandardError(const char* format, ...) {
     std::va_list arguments;
@@ -121,6 +136,7 @@ ScreenServer::~ScreenServer() {
 bool ScreenServer::Start(std::string& error) {
     rfbLog = Quiet;
     rfbErr = ToStandardError;
+    rfbMaxClientWait = kClientWaitMs; // a half-sent greeting holds the other viewers 2 s at most
     size_ = desktop_.Size();
     if (size_.width <= 0 || size_.height <= 0) {
         error = "the screen's size cannot be read";
@@ -150,24 +166,62 @@ bool ScreenServer::Start(std::string& error) {
     passwords_[0] = settings_.password.c_str();
     screen_->authPasswdData = static_cast<void*>(passwords_);
     screen_->passwordCheck = rfbCheckPasswordByList;
-    if (settings_.port == 0) {
-        screen_->autoPort = TRUE;
-    } else {
-        screen_->port = settings_.port;
-    }
-    screen_->ipv6port = screen_->port;
-    UpdateCursor();
-    rfbInitServer(screen_);
-    if (screen_->listenSock == RFB_INVALID_SOCKET) {
+    if (!TakePort()) {
         error = "cannot listen on port " + std::to_string(settings_.port) +
                 " (is another screen server running?)";
         return false;
     }
+    UpdateCursor();
+    rfbInitServer(screen_); // leaves the sockets handed to it as they are
+    return true;
+}
+
+// The port is taken here, not by the library: the library binds with SO_REUSEADDR, which on
+// Windows lets another program of the same user bind the same port beside this one and meet
+// the console's viewer there. platform::Listen takes it exclusively on Windows
+// (SO_EXCLUSIVEADDRUSE); on Linux it asks for SO_REUSEADDR as the library did, which there
+// never lets two listeners share a port. Only IPv4 is listened on: the console reaches a PC
+// by its IPv4 address, and the trust compares IPv4 addresses, so the library's IPv6 listener
+// only ever refused (and on Windows was a second port for another program to share).
+bool ScreenServer::TakePort() {
+    // Started once more for the library, which ends Winsock's use once when it closes the
+    // sockets handed to it (rfbShutdownSockets), as it would have for sockets it made.
+    if (!platform::StartNetworking(2, 2)) {
+        return false;
+    }
+    platform::Socket listener;
+    int code = 0;
+    if (settings_.port != 0) {
+        listener = platform::Listen(nullptr, settings_.port, kListenBacklog, code);
+    }
+    for (int port = kScreenPort;
+         settings_.port == 0 && port < kScreenPort + kPortsTried && !listener.Valid(); ++port) {
+        listener =
+            platform::Listen(nullptr, static_cast<std::uint16_t>(port), kListenBacklog, code);
+    }
+    if (!listener.Valid()) {
+        platform::StopNetworking();
+        return false;
+    }
+    // What rfbInitSockets would have done with a socket of its own; marked ready, the sockets
+    // are left to the library from here on: it watches, accepts and closes them.
+    screen_->port = platform::LocalPort(listener);
+    screen_->ipv6port = 0;
+    screen_->listenSock = static_cast<rfbSocket>(listener.Release());
+    FD_ZERO(&screen_->allFds);
+    FD_SET(screen_->listenSock, &screen_->allFds);
+    screen_->maxFd = static_cast<int>(screen_->listenSock);
+    screen_->socketState = RFB_SOCKET_READY;
     return true;
 }
 
 std::uint16_t ScreenServer::Port() const {
     return screen_ != nullptr ? static_cast<std::uint16_t>(screen_->port) : 0;
+}
+
+platform::NativeSocket ScreenServer::ListeningSocket() const {
+    return screen_ != nullptr ? static_cast<platform::NativeSocket>(screen_->listenSock)
+                              : platform::kInvalidSocket;
 }
 
 void ScreenServer::Run(const std::atomic<bool>& stop) {

@@ -5,6 +5,7 @@
 // before anything of the screen is sent, with one line in the log.
 #pragma once
 
+#include "platform/net.h"
 #include "room/room_protocol.h"
 #include "screen/change_finder.h"
 #include "screen/desktop.h"
@@ -41,11 +42,17 @@ public:
     // Takes the port; false with error set when it cannot.
     bool Start(std::string& error);
     std::uint16_t Port() const;
+    // The socket listening on Port(), for checks of how it holds the port; the server owns it.
+    platform::NativeSocket ListeningSocket() const;
     // Serves until stop is set; checks it at least every pollInterval.
     void Run(const std::atomic<bool>& stop);
 
 private:
     friend struct ScreenServerHooks; // the library's callbacks
+
+    // Listens on the settings' port (or the first free one) and hands the socket to the
+    // library; false when no port could be taken.
+    bool TakePort();
 
     // Looks at the screen (wholly, or through sample rows and the areas around the changed
     // ones) and marks what changed; true when something did (the cursor included).

@@ -2,17 +2,52 @@
 
 #include "platform/owners_win32.h"
 
+#include <sddl.h>
 #include <userenv.h>
 #include <wtsapi32.h>
 
 #include <vector>
 
+namespace {
+
+// A security descriptor made from SDDL text, freed when it goes out of scope.
+struct Security {
+    platform::LocalMemory memory;
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+
+    bool Make(const char* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1,
+                                                                    &descriptor, nullptr)) {
+            return false;
+        }
+        memory = platform::LocalMemory(descriptor);
+        attributes.lpSecurityDescriptor = descriptor;
+        return true;
+    }
+};
+
+// A job that ends its processes when its last handle closes: the launcher's, so the server
+// cannot outlive the launcher. Its processes may not break away from it.
+platform::OwnedHandle MakeKillOnCloseJob() {
+    platform::OwnedHandle job(::CreateJobObjectA(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job && !::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                          sizeof limits)) {
+        job.Close();
+    }
+    return job;
+}
+
+} // namespace
+
 DWORD ActiveConsoleSession() {
     return ::WTSGetActiveConsoleSessionId();
 }
 
-platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLine,
-                                     const std::string& folder, HANDLE output, std::string& error) {
+SessionProcess StartInSession(DWORD session, const std::string& commandLine,
+                              const std::string& folder, HANDLE output, std::string& error) {
     HANDLE rawToken = nullptr;
     // Needs the right to act as part of the system, which LocalSystem has.
     if (session == kNoSession || !::WTSQueryUserToken(session, &rawToken)) {
@@ -20,12 +55,33 @@ platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLi
         error = code == ERROR_NO_TOKEN
                     ? "nobody is logged on at the console"
                     : "cannot take the user's token: " + platform::ErrorText(code);
-        return platform::OwnedHandle();
+        return SessionProcess();
     }
     platform::OwnedHandle token(rawToken);
+    return StartAsUser(token.Get(), commandLine, folder, output, error);
+}
+
+SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const std::string& folder,
+                           HANDLE output, std::string& error) {
+    Security processSecurity;
+    Security threadSecurity;
+    if (!processSecurity.Make(kServerProcessSecurity) ||
+        !threadSecurity.Make(kServerThreadSecurity)) {
+        error = "cannot build the screen server's permissions: " +
+                platform::ErrorText(::GetLastError());
+        return SessionProcess();
+    }
+    // Made first: a program that could not be put in a job is not started at all.
+    SessionProcess started;
+    started.job = MakeKillOnCloseJob();
+    if (!started.job) {
+        error =
+            "cannot make a job for " + commandLine + ": " + platform::ErrorText(::GetLastError());
+        return SessionProcess();
+    }
     // The user's own environment (their %TEMP%, %APPDATA%), not the service's.
     void* environment = nullptr;
-    if (!::CreateEnvironmentBlock(&environment, token.Get(), FALSE)) {
+    if (!::CreateEnvironmentBlock(&environment, token, FALSE)) {
         environment = nullptr; // the system's environment serves as well
     }
     STARTUPINFOA startup{};
@@ -38,18 +94,35 @@ platform::OwnedHandle StartInSession(DWORD session, const std::string& commandLi
     std::vector<char> command(commandLine.begin(), commandLine.end());
     command.push_back('\0');
     PROCESS_INFORMATION process{};
-    BOOL started = ::CreateProcessAsUserA(
-        token.Get(), nullptr, command.data(), nullptr, nullptr, output != nullptr,
-        CREATE_NO_WINDOW | (environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0), environment,
-        folder.c_str(), &startup, &process);
+    // Suspended until it is in the job: it runs no instruction outside it.
+    BOOL created =
+        ::CreateProcessAsUserA(token, nullptr, command.data(), &processSecurity.attributes,
+                               &threadSecurity.attributes, output != nullptr,
+                               CREATE_SUSPENDED | CREATE_NO_WINDOW |
+                                   (environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0),
+                               environment, folder.c_str(), &startup, &process);
     DWORD code = ::GetLastError();
     if (environment != nullptr) {
         ::DestroyEnvironmentBlock(environment);
     }
-    if (!started) {
+    if (!created) {
         error = "cannot start " + commandLine + ": " + platform::ErrorText(code);
-        return platform::OwnedHandle();
+        return SessionProcess();
     }
+    started.process = platform::OwnedHandle(process.hProcess);
+    started.threadId = process.dwThreadId;
     platform::OwnedHandle thread(process.hThread);
-    return platform::OwnedHandle(process.hProcess);
+    const char* step = nullptr;
+    if (!::AssignProcessToJobObject(started.job.Get(), started.process.Get())) {
+        step = "put in its job";
+    } else if (::ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+        step = "let run";
+    }
+    if (step != nullptr) {
+        code = ::GetLastError();
+        ::TerminateProcess(started.process.Get(), 1);
+        error = commandLine + " could not be " + step + ": " + platform::ErrorText(code);
+        return SessionProcess();
+    }
+    return started;
 }

@@ -1,10 +1,12 @@
 """The screen server of a student PC: the real cluma-screen.exe serves the Wine desktop, and a
 viewer (a native libvncclient program) on the console's address gets a window's colours from it
 and clicks that window's button through it; a viewer on any other address is refused, and the
-refusal is logged. The launcher service starts the server in the user's session and starts it
-again when it ends."""
+refusal is logged. The launcher service starts the server in the user's session, where the user's
+programs may not end it, starts it again when it ends, passes its lines into the log, and refuses
+to run with a log that is a link."""
 
 import os
+import socket
 import subprocess
 import threading
 import unittest
@@ -13,6 +15,7 @@ from harness import (PARAMETERS, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCas
                      require_loopback, wait_until, wine_env)
 
 PORT = 5931
+SCREEN_PORT = 5900  # the launcher's server, which takes no --port without a ScreenPort setting
 PC_ADDRESS = "127.0.0.9"
 CONSOLE_ADDRESS = "127.0.0.1"
 STRANGER_ADDRESS = "127.0.0.7"
@@ -146,32 +149,103 @@ class ScreenServerTest(E2ETestCase):
         self.assertTrue(any(f"{PC_ADDRESS} did not accept the password" in text
                             for text in texts), texts)
 
+    def launcher(self, *command):
+        """Runs cluma-screen-launcher.exe, or Windows' own net or sc, to its end."""
+        if command[0] not in ("net", "sc"):
+            command = (os.path.join(self.win_build, "bin", "cluma-screen-launcher.exe"),
+                       *command)
+        return subprocess.run([WINE, *command], env=wine_env(), capture_output=True, text=True,
+                              errors="replace", timeout=60)
+
+    def run_ok(self, *command):
+        done = self.launcher(*command)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def install_launcher(self):
+        self.run_ok("service", "install")
+        self.addCleanup(self.launcher, "service", "uninstall")
+        self.addCleanup(self.launcher, "net", "stop", "ClumaDeckScreen")
+
+    def service_status(self):
+        """What sc reports: {"STATE": "4  RUNNING", "SERVICE_EXIT_CODE": "0  (0x0)", ...}."""
+        fields = {}
+        for line in self.launcher("sc", "query", "ClumaDeckScreen").stdout.splitlines():
+            name, _, value = line.partition(":")
+            fields[name.strip()] = value.strip()
+        return fields
+
+    def screen_log(self):
+        return self.prefix_path("c:\\ProgramData\\ClumaDeck\\screen-log.txt")
+
+    def log_lines(self):
+        with open(self.screen_log(), "rb") as f:
+            return f.read().decode("latin-1").split("\r\n")
+
     def test_the_launcher_keeps_a_server_running_in_the_session(self):
-        launcher = os.path.join(self.win_build, "bin", "cluma-screen-launcher.exe")
-        log = self.prefix_path("c:\\ProgramData\\ClumaDeck\\screen-log.txt")
+        log = self.screen_log()
         if os.path.exists(log):
             os.remove(log)
 
-        def run(*command):
-            done = subprocess.run([WINE, *command], env=wine_env(), capture_output=True,
-                                  text=True, errors="replace", timeout=60)
-            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        def logged(line_start):
+            if not os.path.exists(log):
+                return 0
+            return sum(line.startswith(line_start) for line in self.log_lines())
 
-        def servers_started():
-            with open(log, "rb") as f:
-                return f.read().count(b"cluma-screen: serving the screen as ")
+        self.install_launcher()
+        # While another program holds the screen port, each server the launcher starts says so
+        # and ends, and the launcher starts it again. The server's lines reach the log through
+        # the launcher's pipe, all of them before the launcher's line about its end.
+        with socket.socket() as taken:
+            # The tests before may leave connections to the port in TIME_WAIT: that must not
+            # stop this bind, and the socket still keeps every other listener off the port.
+            taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            taken.bind(("", SCREEN_PORT))
+            taken.listen()
+            self.run_ok("net", "start", "ClumaDeckScreen")
+            wait_until(lambda: logged("cluma-screen-launcher: the screen server ended (code 2); "
+                                      "starting it again"), 30, "a server to end for the port")
+        self.assertIn(f"cluma-screen: cannot listen on port {SCREEN_PORT} (is another screen "
+                      "server running?)", self.log_lines())
+        self.assertTrue(logged("cluma-screen-launcher: started the screen server in session "))
+        wait_until(lambda: logged("cluma-screen: serving the screen as ") == 1, 30,
+                   "the launcher to start a server that serves once the port is free")
 
-        run(launcher, "service", "install")
-        self.addCleanup(run, launcher, "service", "uninstall")
-        run("net", "start", "ClumaDeckScreen")
-        wait_until(lambda: os.path.exists(log) and servers_started() == 1, 30,
-                   "the launcher to start the screen server")
+        # The user's own programs may not end the server: Wine, like Windows, checks an opening
+        # of a process against its DACL, which lets them only wait for it and see it listed.
+        # (That the OWNER RIGHTS entry also keeps the student from rewriting that DACL, Wine
+        # does not show: tests/screen/session_process_win32_test.cpp reads the DACL back.)
         [server] = self.inspector.processes("cluma-screen.exe")
-        self.inspector.ask(f"kill {server}")
-        wait_until(lambda: servers_started() == 2, 15, "the launcher to start the server again")
-        run("net", "stop", "ClumaDeckScreen")
+        [answer] = self.inspector.ask(f"kill {server}")
+        self.assertTrue(answer.startswith("refused "), answer)
+        self.assertEqual(self.inspector.processes("cluma-screen.exe"), [server])
+        self.run_ok("net", "stop", "ClumaDeckScreen")
         wait_until(lambda: not self.inspector.processes("cluma-screen.exe"), 10,
                    "the server to end with the service")
+        self.assertEqual(self.log_lines()[-2:], ["cluma-screen-launcher: stopped", ""])
+
+    def test_the_launcher_stops_when_its_log_is_a_link(self):
+        # A student who could make the folder before the launcher claimed it leaves a hard link
+        # to another file in the log's place: SYSTEM would write into that file.
+        log = self.screen_log()
+        if os.path.exists(log):
+            os.remove(log)
+        other = self.prefix_path("c:\\ProgramData\\cluma-screen-test-system-file.txt")
+        self.addCleanup(os.remove, other)
+        with open(other, "wb") as f:
+            f.write(b"not the screen server's\r\n")
+        os.link(other, log)
+        self.addCleanup(os.remove, log)
+        self.install_launcher()
+        self.launcher("sc", "start", "ClumaDeckScreen")
+        wait_until(lambda: self.service_status().get("STATE", "").endswith("STOPPED"), 30,
+                   "the service to stop by itself")
+        status = self.service_status()
+        # ERROR_SERVICE_SPECIFIC_ERROR, and the launcher's own code for a log it refuses.
+        self.assertEqual(status["WIN32_EXIT_CODE"].split()[0], "1066", status)
+        self.assertEqual(status["SERVICE_EXIT_CODE"].split()[0], "3", status)
+        with open(other, "rb") as f:
+            self.assertEqual(f.read(), b"not the screen server's\r\n")
+        self.assertFalse(self.inspector.processes("cluma-screen.exe"))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,16 @@
 // The screen server on loopback with a desktop in memory and libvncclient as the viewer: the
 // trusted console gets the desktop's pattern and its name, and its pointer reaches the desktop;
-// any other address is refused before a pixel is sent, and the refusal is logged.
+// any other address is refused before a pixel is sent, and the refusal is logged. A port
+// already taken is said so, and a greeting left half-sent holds the other viewers only briefly.
 #include "screen/screen_server.h"
 
 #include "viewer_from.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -89,6 +94,17 @@ bool HasPatternAndCursor(const rfbClient* client) {
     return true;
 }
 
+// Takes the server's messages until the viewer holds the whole pattern, or 100 waits of 100 ms
+// for a message have passed; false also when a message cannot be taken.
+bool ReceivesThePattern(rfbClient* client) {
+    for (int i = 0; i < 100 && !HasPatternAndCursor(client); ++i) {
+        if (WaitForMessage(client, 100000) > 0 && !HandleRFBServerMessage(client)) {
+            return false;
+        }
+    }
+    return HasPatternAndCursor(client);
+}
+
 class ScreenServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,15 +143,36 @@ TEST_F(ScreenServerTest, TheConsoleSeesTheScreenAndOperatesIt) {
     ASSERT_NE(client, nullptr) << StoppedLog();
     EXPECT_STREQ(client->desktopName, "Room 4 PC 9");
     ASSERT_EQ(client->width, kSize.width);
-    for (int i = 0; i < 100 && !HasPatternAndCursor(client); ++i) {
-        if (WaitForMessage(client, 100000) > 0) {
-            ASSERT_TRUE(HandleRFBServerMessage(client));
-        }
-    }
-    EXPECT_TRUE(HasPatternAndCursor(client));
+    EXPECT_TRUE(ReceivesThePattern(client));
     SendPointerEvent(client, 40, 30, rfbButton1Mask);
     EXPECT_TRUE(Eventually([&] { return desktop.Pointed() == std::array<int, 3>{40, 30, 1}; }));
     viewer_from::Disconnect(client);
+}
+
+TEST_F(ScreenServerTest, AHalfSentGreetingHoldsTheOtherViewersForSecondsNotTwenty) {
+    // From the console's address, so that the server lets it in and waits for its greeting.
+    int stalled = viewer_from::ConnectSocket("127.0.0.5", "127.0.0.1", server->Port());
+    ASSERT_GE(stalled, 0);
+    timeval bound{10, 0};
+    ASSERT_EQ(::setsockopt(stalled, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound), 0);
+    char version[12] = {};
+    ASSERT_EQ(::recv(stalled, version, sizeof version, MSG_WAITALL), 12); // the server's greeting
+    ASSERT_EQ(std::string(version, 4), "RFB ");
+    ASSERT_EQ(::send(stalled, "RFB 00", 6, 0), 6); // half of the viewer's answer, then nothing
+
+    // libvncserver serves its viewers on one thread and reads a greeting whole, so this viewer
+    // cannot be served while the first one stalls the server: only once the server has given
+    // up on it. So it is not served beside the stalled one but after it, and it must be served
+    // within 10 s (the library gives up when the server has sent nothing for that long): in
+    // about 2 s with the server's wait, never before the library's old 20 s would have passed.
+    rfbClient* client =
+        viewer_from::Connect("127.0.0.5", "127.0.0.1", server->Port(), "fernway_417", 10);
+    ASSERT_NE(client, nullptr) << StoppedLog();
+    EXPECT_TRUE(ReceivesThePattern(client));
+    viewer_from::Disconnect(client);
+    // The server let the stalled connection go: it sees the end, not its receive bound.
+    EXPECT_EQ(::recv(stalled, version, sizeof version, 0), 0);
+    ::close(stalled);
 }
 
 TEST_F(ScreenServerTest, AnyOtherAddressIsRefusedAndLogged) {
@@ -145,6 +182,24 @@ TEST_F(ScreenServerTest, AnyOtherAddressIsRefusedAndLogged) {
                         "127.0.0.5 watch"),
               std::string::npos)
         << text;
+}
+
+// Another program already listens on the port the server is given: the server says so in the
+// words it always has, and does not start.
+TEST(ScreenServerPort, APortAlreadyTakenIsSaidSo) {
+    int code = 0;
+    platform::Socket holder = platform::Listen(nullptr, 0, 1, code);
+    ASSERT_TRUE(holder.Valid()) << platform::DescribeSocketError(code);
+    const std::uint16_t port = platform::LocalPort(holder);
+    FakeDesktop desktop;
+    ScreenServerSettings settings;
+    settings.port = port;
+    std::ostringstream log;
+    ScreenServer server(desktop, settings, log);
+    std::string error;
+    EXPECT_FALSE(server.Start(error));
+    EXPECT_EQ(error, "cannot listen on port " + std::to_string(port) +
+                         " (is another screen server running?)");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <rfb/rfbclient.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@ inline char* Password(rfbClient*) {
     return strdup(g_password);
 }
 
-// nullptr when the connection or the server's greeting fails (a refusal closes the connection).
 // Closes a connection made by Connect: the frame is the program's to free, not the library's.
 inline void Disconnect(rfbClient* client) {
     std::free(client->frameBuffer);
@@ -30,18 +30,38 @@ inline void Disconnect(rfbClient* client) {
     rfbClientCleanup(client);
 }
 
-inline rfbClient* Connect(const char* from, const char* server, int port, const char* password) {
+// A TCP connection from the address from to server:port; -1 when it cannot be made.
+inline int ConnectSocket(const char* from, const char* server, int port) {
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (sock < 0 || ::inet_pton(AF_INET, from, &address.sin_addr) != 1 ||
         ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(sock);
-        return nullptr;
+        return -1;
     }
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::inet_pton(AF_INET, server, &address.sin_addr) != 1 ||
         ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// A viewer on a connection from the address from: nullptr when the connection or the server's
+// greeting fails (a refusal closes the connection). readTimeoutSeconds: 0 waits for the server as
+// long as it takes; otherwise the library gives up (and Connect, or a later read, fails) once the
+// server has sent nothing for that long.
+inline rfbClient* Connect(const char* from, const char* server, int port, const char* password,
+                          unsigned readTimeoutSeconds = 0) {
+    int sock = ConnectSocket(from, server, port);
+    if (sock < 0) {
+        return nullptr;
+    }
+    // The library counts its read timeout only on a socket that does not block.
+    if (readTimeoutSeconds > 0 &&
+        ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK) != 0) {
         ::close(sock);
         return nullptr;
     }
@@ -52,6 +72,7 @@ inline rfbClient* Connect(const char* from, const char* server, int port, const 
     client->serverHost = strdup(server);
     client->serverPort = port;
     client->GetPassword = Password;
+    client->readTimeout = readTimeoutSeconds;
     client->appData.encodingsString = "zrle hextile raw"; // lossless: pixels are compared
     if (!InitialiseRFBConnection(client)) {
         rfbClientCleanup(client);

@@ -13,7 +13,8 @@
 //   send HWND MSG WPARAM LPARAM   sends a message and prints the result
 //   close HWND                 posts WM_CLOSE
 //   move HWND X Y W H          moves and sizes a top-level window on the screen
-//   kill PID                   ends a Windows process
+//   kill PID                   ends a Windows process, as a program of the user would: "ended",
+//                              or "refused" and why when it may not be opened to be ended
 //   copydata HWND TEXT         sends WM_COPYDATA carrying the text and prints the answer
 //   ipaddress HWND             an address control's four fields (blank ones as 0)
 //   foreground                 the foreground window
@@ -304,8 +305,11 @@ void Run(const std::string& line) {
     } else if (verb == "kill") {
         unsigned long pid = 0;
         words >> pid;
-        if (platform::OwnedHandle process{::OpenProcess(PROCESS_TERMINATE, FALSE, pid)}) {
-            ::TerminateProcess(process.Get(), 1);
+        platform::OwnedHandle process{::OpenProcess(PROCESS_TERMINATE, FALSE, pid)};
+        if (process && ::TerminateProcess(process.Get(), 1)) {
+            std::cout << "ended\n";
+        } else {
+            std::cout << "refused " << platform::ErrorText(::GetLastError()) << "\n";
         }
     } else if (verb == "close") {
         std::string handle;
