@@ -18,6 +18,11 @@ set_target_properties(ClumaDeckSetup PROPERTIES PREFIX "")
 target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text cluma_platform msi advapi32)
 target_link_options(ClumaDeckSetup PRIVATE -static -static-libgcc -static-libstdc++ -s
                     -Wl,--kill-at)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
+  # The .def names the actions undecorated; on i686 the linker finds them as the stdcall
+  # symbols the compiler made (CheckLocalAddress@4), which is meant: said so, it is not warned of.
+  target_link_options(ClumaDeckSetup PRIVATE -Wl,--enable-stdcall-fixup)
+endif()
 
 # The system folder of the package's processor, where netsh.exe is.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL x86_64)

@@ -28,7 +28,7 @@ namespace well_known_sid {
 inline constexpr const char* kAdministrators = "S-1-5-32-544";
 inline constexpr const char* kSystem = "S-1-5-18";
 inline constexpr const char* kTrustedInstaller =
-    "S-1-5-80-956008885-3418522649-1831038044-1850803264-2271478464";
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 inline constexpr const char* kCreatorOwner = "S-1-3-0";
 inline constexpr const char* kEveryone = "S-1-1-0";
 } // namespace well_known_sid

@@ -27,10 +27,22 @@ std::string UserStatePath() {
 
 // Creates the missing folders of path's parent, each readable and searchable by everyone
 // whatever the umask, so that every user can read the file inside. Only folders made here get
-// their rights set, through a descriptor of the folder itself, never by path.
+// their rights set, through a descriptor of the folder itself, never by path. A folder that
+// cannot even be looked at (a home the agent may not search) is an error, never an exception:
+// the agent answers probes whether or not it can keep its state.
 bool MakeFolders(const std::filesystem::path& folder, std::string& error) {
-    if (folder.empty() || std::filesystem::is_directory(folder)) {
+    if (folder.empty()) {
         return true;
+    }
+    std::error_code failed;
+    std::filesystem::file_status status = std::filesystem::status(folder, failed);
+    if (std::filesystem::is_directory(status)) {
+        return true;
+    }
+    if (status.type() != std::filesystem::file_type::not_found) {
+        error = failed ? "cannot reach the folder " + folder.string() + ": " + failed.message()
+                       : folder.string() + " is there but is not a folder";
+        return false;
     }
     if (!MakeFolders(folder.parent_path(), error)) {
         return false;

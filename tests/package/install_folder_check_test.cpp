@@ -1,12 +1,20 @@
 // Which install folders the console's installer makes localIp.txt in, as the system account.
+// Every well-known SID comes from the documented table, never from the code under test.
 #include <gtest/gtest.h>
 
 #include "setup_actions/install_folder_check.h"
+#include "support/well_known_sids.h"
+
+#include <string_view>
 
 namespace {
 
-constexpr const char* kSystem = "S-1-5-18";
+namespace sid = documented_sid;
+
 constexpr const char* kStudent = "S-1-5-21-1004336348-1177238915-682003330-1001";
+// A service's SID that differs from TrustedInstaller's in one number.
+constexpr const char* kNearlyTrustedInstaller =
+    "S-1-5-80-956008885-3418522649-1831038044-1850803264-2271478464";
 
 struct Case {
     bool reparsePoint;
@@ -16,21 +24,22 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {false, "S-1-5-32-544", kSystem, InstallFolderVerdict::usable},
-    {false, "S-1-5-18", kSystem, InstallFolderVerdict::usable},
-    {false, "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", kSystem,
-     InstallFolderVerdict::usable},
+    {false, sid::kAdministrators, sid::kLocalSystem, InstallFolderVerdict::usable},
+    {false, sid::kLocalSystem, sid::kLocalSystem, InstallFolderVerdict::usable},
+    // Program Files itself, and the folders Windows puts there.
+    {false, sid::kTrustedInstaller, sid::kLocalSystem, InstallFolderVerdict::usable},
     // The account that makes the file (Wine's user, which the installer runs as there).
     {false, kStudent, kStudent, InstallFolderVerdict::usable},
-    {false, kStudent, kSystem, InstallFolderVerdict::foreignOwner},
-    {false, "S-1-5-32-545", kSystem, InstallFolderVerdict::foreignOwner}, // Users
-    {false, "S-1-1-0", kSystem, InstallFolderVerdict::foreignOwner},      // Everyone
-    {false, "S-1-5-32-5440", kSystem, InstallFolderVerdict::foreignOwner},
-    {false, "S-1-5-32-54", kSystem, InstallFolderVerdict::foreignOwner},
-    {false, "", kSystem, InstallFolderVerdict::foreignOwner},
+    {false, kStudent, sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, sid::kUsers, sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, sid::kEveryone, sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, kNearlyTrustedInstaller, sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, "S-1-5-32-5440", sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, "S-1-5-32-54", sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
+    {false, "", sid::kLocalSystem, InstallFolderVerdict::foreignOwner},
     {false, "", "", InstallFolderVerdict::foreignOwner}, // neither could be read
-    {true, "S-1-5-32-544", kSystem, InstallFolderVerdict::reparsePoint},
-    {true, kStudent, kSystem, InstallFolderVerdict::reparsePoint},
+    {true, sid::kAdministrators, sid::kLocalSystem, InstallFolderVerdict::reparsePoint},
+    {true, kStudent, sid::kLocalSystem, InstallFolderVerdict::reparsePoint},
 };
 
 TEST(InstallFolderCheckTest, OnlyARealFolderOfTheAdministratorsIsUsed) {
@@ -38,6 +47,19 @@ TEST(InstallFolderCheckTest, OnlyARealFolderOfTheAdministratorsIsUsed) {
         EXPECT_EQ(JudgeInstallFolder(c.reparsePoint, c.owner, c.installing), c.verdict)
             << "reparse point " << c.reparsePoint << ", owner '" << c.owner << "', installing '"
             << c.installing << "'";
+    }
+}
+
+// Each well-known SID as the folder's owner: only Administrators, SYSTEM and TrustedInstaller
+// (besides the account that makes the file) leave the folder usable.
+TEST(InstallFolderCheckTest, EveryOtherWellKnownOwnerIsForeign) {
+    for (const documented_sid::Named& known : documented_sid::kAll) {
+        const std::string_view owner = known.sid;
+        const bool trusted = owner == sid::kAdministrators || owner == sid::kLocalSystem ||
+                             owner == sid::kTrustedInstaller;
+        EXPECT_EQ(JudgeInstallFolder(false, owner, kStudent),
+                  trusted ? InstallFolderVerdict::usable : InstallFolderVerdict::foreignOwner)
+            << known.name;
     }
 }
 

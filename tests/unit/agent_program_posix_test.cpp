@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +32,32 @@ const passwd* Unprivileged() {
 
 enum class As { unprivileged, thisUser };
 
+// The environment a child gets: this process's, with each "NAME=value" of changes set and each
+// bare "NAME" removed.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (std::none_of(changes.begin(), changes.end(), [&](const std::string& change) {
+                return nameOf(change) == nameOf(text);
+            })) {
+            environment.push_back(text);
+        }
+    }
+    for (const std::string& change : changes) {
+        if (change.find('=') != std::string::npos) {
+            environment.push_back(change);
+        }
+    }
+    return environment;
+}
+
 // A child process whose standard output and error go to files; stopped by its id.
 class AgentProcess {
 public:
     AgentProcess(const std::vector<std::string>& arguments, const ScratchDir& dir,
-                 As as = As::unprivileged)
+                 As as = As::unprivileged, const std::vector<std::string>& environment = {})
         : dir_(dir) {
         const passwd* user = as == As::unprivileged ? Unprivileged() : nullptr;
         std::string program = CLUMA_AGENT_PATH;
@@ -40,23 +66,33 @@ public:
             std::filesystem::copy_file(program, dir.Path("cluma-agent"));
             program = dir.Path("cluma-agent");
         }
+        // Everything the child needs is made before the fork: a child of a process with
+        // threads may only make async-signal-safe calls.
+        const std::string outPath = dir.Path("out.txt");
+        const std::string errPath = dir.Path("err.txt");
+        std::vector<char*> argv;
+        argv.push_back(program.data());
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> childEnvironment = ChildEnvironment(environment);
+        std::vector<char*> envp;
+        for (std::string& entry : childEnvironment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            int out = ::open(dir.Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = ::open(dir.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
             if (user != nullptr && (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
                                     ::setuid(user->pw_uid) != 0)) {
                 ::_exit(126);
             }
-            std::vector<char*> argv;
-            argv.push_back(program.data());
-            for (const std::string& argument : arguments) {
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
     }
@@ -94,6 +130,39 @@ bool Answers(const char* address, std::uint16_t port) {
            platform::IsConnected(socket);
 }
 
+// What a prober gets from address:port: the bytes sent until the agent ends the connection;
+// empty when nothing answers.
+std::string NameFrom(const char* address, std::uint16_t port) {
+    platform::Socket socket = platform::CreateTcpSocket();
+    platform::SetNonBlocking(socket, true);
+    platform::StartConnect(socket, address, port);
+    int error = 0;
+    if (platform::FinishConnect(socket, 5000, error) != platform::Wait::ready) {
+        return "";
+    }
+    std::string name;
+    char buffer[256];
+    while (platform::WaitReadable(socket, 5000) == platform::Wait::ready) {
+        int got = platform::Receive(socket, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        name.append(buffer, static_cast<std::size_t>(got));
+    }
+    return name;
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(part) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
 TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
     ScratchDir dir;
     std::uint16_t port = PickFreePort();
@@ -129,6 +198,57 @@ TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
     EXPECT_NE(agent.Out().find("answered a probe from 127.0.0.1"), std::string::npos)
         << agent.Out();
     EXPECT_NE(agent.Out().find("stopped"), std::string::npos) << agent.Out();
+}
+
+// A home the agent cannot keep its state under (~/.local/state): every probe is still
+// answered, and the error output says why once, not at every probe. The agent runs as nobody
+// when the tests run as root, whom mode 000 would not stop.
+TEST(AgentProgram, AHomeItCannotKeepStateInCostsTheStateNotTheAnswers) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& home);
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a home it may not search",
+         [](const std::string& home) {
+             ASSERT_EQ(::mkdir(home.c_str(), 0), 0);
+             ASSERT_EQ(::chmod(home.c_str(), 0), 0);
+         },
+         std::string(": ") + std::strerror(EACCES)},
+        {"a home that is a file",
+         [](const std::string& home) {
+             ASSERT_EQ(::close(::open(home.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)), 0);
+         },
+         " is there but is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string home = dir.Path("home");
+        c.make(home);
+        std::uint16_t port = PickFreePort();
+        AgentProcess agent({"serve", "--name", "Lab PC 36", "--bind", "127.0.0.36", "--port",
+                            std::to_string(port)},
+                           dir, As::unprivileged, {"HOME=" + home, "XDG_STATE_HOME"});
+        ASSERT_TRUE(
+            WaitFor([&] { return agent.Out().find("answering") != std::string::npos; }, 5000))
+            << agent.Err();
+
+        for (int probe = 1; probe <= 5; ++probe) {
+            SCOPED_TRACE("probe " + std::to_string(probe));
+            EXPECT_EQ(NameFrom("127.0.0.36", port), "Lab PC 36") << agent.Err();
+        }
+        agent.Signal(SIGTERM); // the last, forced write fails too, and says nothing new
+        EXPECT_EQ(agent.WaitExit(5000), 0) << agent.Err();
+        ::chmod(home.c_str(), 0700); // so that the scratch folder can be removed
+
+        std::vector<std::string> said = LinesWith(agent.Err(), "cluma-agent:");
+        ASSERT_EQ(said.size(), 1u) << agent.Err();
+        EXPECT_NE(said[0].find("cannot remember the console"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(home), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+    }
 }
 
 TEST(AgentProgram, APortAlreadyInUseIsExplained) {

@@ -33,4 +33,27 @@ TEST(StateFilePosix, EveryUserMayReadTheFileAndTheFoldersMadeForIt) {
     EXPECT_EQ(ModeOf(dir.Path("made")), 0755u);
 }
 
+// A folder on the way that is a file: the write fails and says which, never throws.
+TEST(StateFilePosix, AFileWhereAFolderShouldBeIsSaid) {
+    const struct {
+        const char* what;
+        const char* file;
+        const char* state;
+    } cases[] = {
+        {"the state's own folder", "made", "made/state"},
+        {"a home that is a file", "home", "home/.local/state/cluma-agent/state"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.Write(c.file, "");
+        std::string error;
+        bool written = true;
+        ASSERT_NO_THROW(written =
+                            WriteConsoleState(dir.Path(c.state), {"10.0.0.1", "10.0.0.2"}, error));
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, dir.Path(c.file) + " is there but is not a folder");
+    }
+}
+
 } // namespace

@@ -55,22 +55,24 @@ struct Found {
     HWND window;
 };
 
+// EnumWindows' callback (the system's calling convention, which a lambda does not have on
+// i686): stops at the viewer's window of the process sought.
+BOOL CALLBACK TakeViewerWindow(HWND window, LPARAM param) {
+    auto* found = reinterpret_cast<Found*>(param);
+    DWORD owner = 0;
+    char className[260] = {};
+    ::GetWindowThreadProcessId(window, &owner);
+    ::GetClassNameA(window, className, sizeof className);
+    if (owner == found->process && std::string(className) == "VNCMDI_Window") {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindViewerWindow(DWORD process) {
     Found found{process, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(param);
-            DWORD owner = 0;
-            char className[260] = {};
-            ::GetWindowThreadProcessId(window, &owner);
-            ::GetClassNameA(window, className, sizeof className);
-            if (owner == f->process && std::string(className) == "VNCMDI_Window") {
-                f->window = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(TakeViewerWindow, reinterpret_cast<LPARAM>(&found));
     return found.window;
 }
 
