@@ -131,15 +131,7 @@ void ProbeOnce(std::uint16_t port, Flood& flood, ProbeCounts& counts) {
         return;
     }
     flood.Connected();
-    std::string answer;
-    char buffer[64];
-    while (platform::WaitReadable(socket, kBound) == platform::Wait::ready) {
-        int got = platform::Receive(socket, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string answer = ReceiveUntilClosed(socket, kBound);
     if (answer == kName) {
         ++counts.whole;
     } else if (answer.empty()) {

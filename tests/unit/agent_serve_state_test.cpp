@@ -63,16 +63,7 @@ protected:
         if (platform::FinishConnect(socket, kBound, error) != platform::Wait::ready) {
             return "no connection";
         }
-        std::string answer;
-        char buffer[64];
-        while (platform::WaitReadable(socket, kBound) == platform::Wait::ready) {
-            int got = platform::Receive(socket, buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            answer.append(buffer, static_cast<std::size_t>(got));
-        }
-        return answer;
+        return ReceiveUntilClosed(socket, kBound);
     }
 
     // On Windows the agent's replace fails while this read has the file open, and the agent

@@ -95,3 +95,16 @@ bool FakeAgent::WaitUntilAllClosed(int timeoutMs) {
     return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                              [this] { return open_ == 0; });
 }
+
+std::string ReceiveUntilClosed(const platform::Socket& socket, int timeoutMs) {
+    std::string received;
+    char buffer[64];
+    while (platform::WaitReadable(socket, timeoutMs) == platform::Wait::ready) {
+        int got = platform::Receive(socket, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+}

@@ -59,6 +59,9 @@ private:
     std::thread acceptor_;
 };
 
+// Everything a peer sends until it closes the connection (or sends nothing for timeoutMs).
+std::string ReceiveUntilClosed(const platform::Socket& socket, int timeoutMs);
+
 // A port that was free a moment ago on 127.0.0.1, so that tests need not use the product's.
 std::uint16_t PickFreePort();
 
