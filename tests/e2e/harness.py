@@ -274,6 +274,10 @@ class Inspector:
     def close_window(self, hwnd):
         self.ask(f"close {hwnd}")
 
+    def post_click(self, hwnd, x, y):
+        """A left click at (x, y) of hwnd's client area, posted as its messages."""
+        self.ask(f"postclick {hwnd} {x} {y}")
+
     def move(self, hwnd, x, y, width, height):
         self.ask(f"move {hwnd} {x} {y} {width} {height}")
 

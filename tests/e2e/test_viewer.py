@@ -148,8 +148,14 @@ class ViewerTest(E2ETestCase):
                        for point, colour in zip(centres, QUARTERS))
         wait_until(pattern_shown, 30, "the served pattern in the viewer's window", interval=0.5)
 
-        self.click_on(viewer.hwnd, shown(centre(button)), "the button in the viewer's picture",
-                      foreground=False)
+        # The viewer and the screen it shows share this desktop's one pointer: the server moves
+        # it to where the viewer clicked, and a viewer that holds the mouse for a real click
+        # would follow that move and drag the press off the button. So the pointer waits aside
+        # and the click reaches the viewer as its window's messages.
+        xdotool("mousemove", 0, 0)
+        client = self.inspector.client_rect(viewer.hwnd)
+        x, y = shown(centre(button))
+        self.inspector.post_click(viewer.hwnd, x - client[0], y - client[1])
         window.wait_for("pressed", 15, "the click in the viewer to press the button")
 
         self.bring_console_forward()

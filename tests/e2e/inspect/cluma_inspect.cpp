@@ -277,6 +277,17 @@ void Run(const std::string& line) {
                                   static_cast<LPARAM>(lParam), SMTO_ABORTIFHUNG, 5000, &result);
             std::cout << result << "\n";
         }
+    } else if (verb == "postclick") {
+        // A left click as the window's own messages at a point of its client area, both queued
+        // before the window reads either: posted messages come before input, so nothing the
+        // pointer does meanwhile gets between the press and the release.
+        std::string handle;
+        int x = 0, y = 0;
+        words >> handle >> x >> y;
+        HWND window = ParseHandle(handle);
+        const LPARAM at = MAKELPARAM(x, y);
+        ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(window, WM_LBUTTONUP, 0, at);
     } else if (verb == "ipaddress") {
         std::string handle;
         words >> handle;
