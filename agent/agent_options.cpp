@@ -8,16 +8,25 @@ const char* AgentUsage() {
            "\n"
            "Usage:\n"
            "  cluma-agent serve [--name NAME] [--bind ADDRESS] [--port PORT] [--console ADDRESS]\n"
-           "                    [--state FILE] [--verbose]\n"
+           "                    [--console-key FILE] [--relay-screen PORT] [--state FILE]\n"
+           "                    [--verbose]\n"
            "      Answer the console's search for machines (TCP port 12357) with NAME, the name\n"
            "      the presenter sees in the console's list. NAME defaults to this computer's\n"
            "      name; only its first 63 bytes are shown; an empty NAME sends nothing.\n"
            "      --bind limits the agent to one address of this machine (default: all).\n"
-           "      The console that searches this machine is remembered in the state file, for\n"
-           "      'ask': never a search from this machine itself (unless ADDRESS of --bind is a\n"
-           "      127.x.x.x one), and another console only once the one remembered has not\n"
-           "      searched for 70 seconds. The file is written at most once a minute.\n"
+           "      On TCP port 12358 a console proves itself with the room's console key: the\n"
+           "      one in FILE of --console-key (default: /etc/cluma-agent/console-key on\n"
+           "      Linux, when there), else the first console key that proves itself, which is\n"
+           "      kept beside the state file until 'trust-reset'. This PC's own key is made\n"
+           "      there on the first start. Only a console that proved itself is remembered\n"
+           "      in the state file, for 'ask': never one from this machine itself (unless\n"
+           "      ADDRESS of --bind is a 127.x.x.x one), and another console only once the one\n"
+           "      remembered has not proved itself for 70 seconds. The file is written at most\n"
+           "      once a minute.\n"
            "      --console ADDRESS remembers only that console (others are still answered).\n"
+           "      --relay-screen PORT takes the screen port 5900 and lets only a console that\n"
+           "      proves itself through, sealed, to PORT on 127.0.0.1, where x11vnc serves\n"
+           "      this screen (Linux).\n"
            "      A --bind ADDRESS not on this machine yet is tried again every 5 seconds.\n"
            "      --verbose prints a line for every search answered. Runs until Ctrl+C or a\n"
            "      stop signal. On Linux it refuses to run as root: run it as an unprivileged\n"
@@ -29,6 +38,11 @@ const char* AgentUsage() {
            "      machine, or the one at ADDRESS (TCP port 12341). REASON is shown to the\n"
            "      presenter; it is cut to the 128 bytes the console reads. Options end at the\n"
            "      first word of REASON or at '--': every word after is part of REASON.\n"
+           "\n"
+           "  cluma-agent trust-reset [--state FILE]\n"
+           "      As the agent's user or an administrator: forget the first console key kept,\n"
+           "      so the next console that proves itself is trusted. A key given with\n"
+           "      --console-key stays.\n"
            "\n"
            "  cluma-agent service install [--name NAME] [--bind ADDRESS] [--port PORT]\n"
            "                              [--console ADDRESS]\n"
@@ -44,8 +58,8 @@ const char* AgentUsage() {
            "State file: %ProgramData%\\ClumaDeck\\agent-state.txt on Windows;\n"
            "/var/lib/cluma-agent/state for root on Linux, otherwise\n"
            "~/.local/state/cluma-agent/state.\n"
-           "The firewall must let TCP 12357 in on this machine, and TCP 12341 in on the\n"
-           "presenter's PC.\n";
+           "The firewall must let TCP 12357 and 12358 in on this machine, and TCP 12341 in on\n"
+           "the presenter's PC.\n";
 }
 
 namespace {
@@ -55,7 +69,10 @@ bool Takes(AgentMode mode, const std::string& option) {
     switch (mode) {
     case AgentMode::serve:
         return option == "--name" || option == "--bind" || option == "--port" ||
-               option == "--console" || option == "--state" || option == "--verbose";
+               option == "--console" || option == "--state" || option == "--verbose" ||
+               option == "--console-key" || option == "--relay-screen";
+    case AgentMode::trustReset:
+        return option == "--state";
     case AgentMode::ask:
         return option == "--bind" || option == "--port" || option == "--console" ||
                option == "--state";
@@ -72,6 +89,17 @@ bool SetValue(AgentOptions& options, const std::string& option, const std::strin
     if (option == "--name") {
         options.name = value;
         options.nameGiven = true;
+    } else if (option == "--relay-screen") {
+        if (!ParsePortWord(value, options.relayScreen)) {
+            error = "--relay-screen needs a number from 1 to 65535, not '" + value + "'";
+            return false;
+        }
+    } else if (option == "--console-key") {
+        if (value.empty()) {
+            error = "--console-key needs a file name";
+            return false;
+        }
+        options.consoleKeyPath = value;
     } else if (option == "--state") {
         if (value.empty()) {
             error = "--state needs a file name";
@@ -114,6 +142,8 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
         options.mode = AgentMode::serve;
     } else if (words[0] == "ask") {
         options.mode = AgentMode::ask;
+    } else if (words[0] == "trust-reset") {
+        options.mode = AgentMode::trustReset;
     } else if (words[0] == "service") {
         std::string action = words.size() > 1 ? words[1] : "";
         command = "service " + action;
@@ -129,7 +159,8 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
             return options;
         }
     } else {
-        error = "unknown command '" + words[0] + "' (use 'serve', 'ask' or 'service')";
+        error =
+            "unknown command '" + words[0] + "' (use 'serve', 'ask', 'trust-reset' or 'service')";
         return options;
     }
     std::vector<std::string> reasonWords;
@@ -166,7 +197,8 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
         }
         if (!Takes(options.mode, word)) {
             bool known = word == "--name" || word == "--bind" || word == "--port" ||
-                         word == "--console" || word == "--state" || word == "--verbose";
+                         word == "--console" || word == "--state" || word == "--verbose" ||
+                         word == "--console-key" || word == "--relay-screen";
             error = known ? word + " does not belong to '" + command + "'"
                           : "unknown option '" + word + "'";
             return options;

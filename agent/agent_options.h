@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class AgentMode { help, serve, ask, serviceInstall, serviceRemove, serviceRun };
+enum class AgentMode { help, serve, ask, trustReset, serviceInstall, serviceRemove, serviceRun };
 
 struct AgentOptions {
     AgentMode mode = AgentMode::help;
@@ -14,9 +14,11 @@ struct AgentOptions {
     bool verbose = false;    // serve: one line per answered probe
     std::string bindAddress; // serve: empty for all addresses; ask: the address to send from
     std::string console;     // ask: the console's address; serve: the only console remembered
-    std::string statePath;   // serve, ask: the state file instead of the default one
-    std::string reason;      // ask: the words after the options, joined by spaces
-    std::uint16_t port = 0;  // 0: the protocol's own port
+    std::string statePath;   // serve, ask, trust-reset: the state file instead of the default one
+    std::string consoleKeyPath;    // serve: the file that holds the room's console key
+    std::uint16_t relayScreen = 0; // serve: the loopback port the screen's door relays to
+    std::string reason;            // ask: the words after the options, joined by spaces
+    std::uint16_t port = 0;        // 0: the protocol's own port
 };
 
 // Parses the words after the program name. On a mistake, error says what is wrong and the

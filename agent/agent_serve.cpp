@@ -1,12 +1,19 @@
 #include "agent/agent_serve.h"
 
+#include "agent/key_service.h"
+#include "keyed/key_store.h"
+#include "node/console_key_setting.h"
+#include "node/console_key_trust.h"
 #include "node/console_state.h"
 #include "node/console_trust.h"
+#include "node/keyed_door.h"
 #include "node/state_file.h"
 #include "platform/net.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -19,13 +26,14 @@ namespace {
 constexpr int kPollMs = 500;
 constexpr int kBacklog = 64;
 
-std::string Where(const ServeSettings& settings) {
+std::string Where(const ServeSettings& settings, std::uint16_t port) {
     return (settings.bindAddress.empty() ? std::string("all addresses") : settings.bindAddress) +
-           ", port " + std::to_string(settings.port);
+           ", port " + std::to_string(port);
 }
 
 // The console this machine trusts, kept in the state file for `ask`. ConsoleTrust decides;
-// this writes the file when it says so and tells the log what was decided.
+// this writes the file when it says so and tells the log what was decided. Keyed connections'
+// threads and the serving loop both come here, one at a time.
 class ConsoleMemory {
 public:
     ConsoleMemory(const ServeSettings& settings, std::ostream& err)
@@ -35,23 +43,33 @@ public:
               path_.empty() ? std::nullopt : ReadConsoleState(path_),
               settings.clock ? settings.clock : [] { return TrustClock::now(); }) {}
 
-    void Probed(const std::string& peer, const std::string& local) {
+    void Proved(const std::string& peer, const std::string& local) {
+        std::lock_guard<std::mutex> hold(lock_);
         if (path_.empty()) {
             return;
         }
-        ProbeVerdict verdict = trust_.Probed(peer, local);
-        if (verdict == ProbeVerdict::thisMachine) {
+        ConsoleVerdict verdict = trust_.Proved(peer, local);
+        if (verdict == ConsoleVerdict::thisMachine) {
             SayOnce("cluma-agent: not remembering " + peer +
-                    " as the console: the search came from this machine");
-        } else if (verdict == ProbeVerdict::knownStillHere) {
+                    " as the console: it proved itself from this machine");
+        } else if (verdict == ConsoleVerdict::knownStillHere) {
             SayOnce("cluma-agent: not remembering " + peer + " as the console: the console " +
-                    trust_.Trusted()->console + " still searches this machine");
+                    trust_.Trusted()->console + " still proves itself to this machine");
+        } else if (verdict == ConsoleVerdict::notPinned) {
+            SayOnce("cluma-agent: not remembering " + peer +
+                    " as the console: this agent is pinned to another address");
         }
-        Save(false);
+        SaveHeld(false);
     }
 
-    // Writes what is due: after each probe, on the idle wake-up, and (force) as the agent stops.
+    // Writes what is due: after each proof, on the idle wake-up, and (force) as the agent stops.
     void Save(bool force) {
+        std::lock_guard<std::mutex> hold(lock_);
+        SaveHeld(force);
+    }
+
+private:
+    void SaveHeld(bool force) {
         if (path_.empty() || !trust_.WriteDue(force)) {
             return;
         }
@@ -84,7 +102,6 @@ public:
         }
     }
 
-private:
     static bool ServesLoopbackAlone(const ServeSettings& settings) {
         return settings.bindAddress.rfind("127.", 0) == 0;
     }
@@ -98,6 +115,7 @@ private:
         }
     }
 
+    std::mutex lock_;
     std::string path_;
     std::ostream& err_;
     ConsoleTrust trust_;
@@ -111,7 +129,7 @@ private:
 // accept: the one answered before it has had its whole answer, and those not accepted yet are
 // refused when the port closes.
 void AnswerWaitingProbes(const platform::Socket& listener, const ServeSettings& settings,
-                         const std::atomic<bool>& stop, ConsoleMemory& memory, std::ostream& out) {
+                         const std::atomic<bool>& stop, std::ostream& out) {
     const std::string& name = settings.name;
     while (!stop.load()) {
         std::string peer;
@@ -129,26 +147,49 @@ void AnswerWaitingProbes(const platform::Socket& listener, const ServeSettings& 
             out << "cluma-agent: answered a probe from " << peer << " on " << local << "\n"
                 << std::flush;
         }
-        if (IsDottedAddress(peer) && IsDottedAddress(local)) {
-            memory.Probed(peer, local);
+    }
+}
+
+// Hands every waiting keyed connection to its own thread; a stop is looked for before each.
+void TakeWaitingKeyed(const platform::Socket& listener, const std::atomic<bool>& stop,
+                      KeyService& service) {
+    while (!stop.load()) {
+        std::string peer;
+        platform::Socket connection = platform::Accept(listener, peer);
+        if (!connection.Valid()) {
+            return;
         }
+        service.Take(std::move(connection), peer);
+    }
+}
+
+// Hands every connection waiting at the screen's door to the door.
+void TakeWaitingAtTheDoor(const platform::Socket& listener, const std::atomic<bool>& stop,
+                          KeyedDoor& door) {
+    while (!stop.load()) {
+        std::string peer;
+        platform::Socket connection = platform::Accept(listener, peer);
+        if (!connection.Valid()) {
+            return;
+        }
+        door.Take(std::move(connection), peer);
     }
 }
 
 // Takes the port. An address that is not on this machine (yet), as at boot before the network
 // is up, is tried again until it is there or a stop is requested; any other failure ends the
 // agent. Returns the exit code for a failure, or -1 with listener taken (or a stop requested).
-int TakePort(const ServeSettings& settings, const std::atomic<bool>& stop,
+int TakePort(const ServeSettings& settings, std::uint16_t port, const std::atomic<bool>& stop,
              platform::Socket& listener, std::ostream& err) {
     bool told = false;
     for (;;) {
         int error = 0;
-        listener = platform::Listen(settings.bindAddress.c_str(), settings.port, kBacklog, error);
+        listener = platform::Listen(settings.bindAddress.c_str(), port, kBacklog, error);
         if (listener.Valid()) {
             return -1;
         }
         if (!platform::IsAddressNotAvailable(error)) {
-            err << "cluma-agent: cannot answer on " << Where(settings) << ": ";
+            err << "cluma-agent: cannot answer on " << Where(settings, port) << ": ";
             if (platform::IsAddressInUse(error)) {
                 err << "the port is already in use (is another cluma-agent running?)\n";
             } else {
@@ -178,36 +219,125 @@ int TakePort(const ServeSettings& settings, const std::atomic<bool>& stop,
 int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, std::ostream& out,
                 std::ostream& err) {
     platform::Socket listener;
-    int failed = TakePort(settings, stop, listener, err);
+    int failed = TakePort(settings, settings.port, stop, listener, err);
     if (failed >= 0) {
         return failed;
     }
-    if (!listener.Valid()) {
+    // This PC's key before the key port: a console must never meet a PC without one.
+    bool keyed = settings.keyPort != 0 && !settings.statePath.empty();
+    keyed::OwnKey pcKey;
+    if (keyed) {
+        pcKey = keyed::LoadOrMakeSecretKey(keyed::KeyRole::pc, PcKeyPath(settings.statePath),
+                                           keyed::KeyFileReaders::pcServices);
+        if (!pcKey.key) {
+            // The probe is still answered: the PC is listed, and the presenter sees it cannot
+            // be watched rather than not seeing it at all.
+            err << "cluma-agent: no console can prove itself to this PC: it has no key of its "
+                   "own: "
+                << pcKey.error << "\n"
+                << std::flush;
+        }
+        keyed = pcKey.key.has_value();
+    }
+    platform::Socket keyListener;
+    if (keyed && listener.Valid()) {
+        failed = TakePort(settings, settings.keyPort, stop, keyListener, err);
+        if (failed >= 0) {
+            return failed;
+        }
+    }
+    const bool screenDoor = keyed && settings.screenPort != 0 && settings.screenRelayPort != 0;
+    platform::Socket screenListener;
+    if (screenDoor && keyListener.Valid()) {
+        failed = TakePort(settings, settings.screenPort, stop, screenListener, err);
+        if (failed >= 0) {
+            return failed;
+        }
+    }
+    if (!listener.Valid() || (keyed && !keyListener.Valid()) ||
+        (screenDoor && !screenListener.Valid())) {
         out << "cluma-agent: stopped\n" << std::flush;
         return 0;
     }
     platform::SetNonBlocking(listener, true);
     ConsoleMemory memory(settings, err);
     memory.Save(false); // forgets at once a console these settings do not trust
-    out << "cluma-agent: answering the console on " << Where(settings) << " as \"" << settings.name
-        << "\"\n"
+    ConsoleKeyTrust keyTrust(settings.consoleKey,
+                             keyed ? FirstConsoleKeyPath(settings.statePath) : std::string());
+    std::optional<KeyService> service;
+    if (keyed) {
+        platform::SetNonBlocking(keyListener, true);
+        KeyServiceSettings serviceSettings;
+        serviceSettings.name = settings.name;
+        serviceSettings.pcKey = *pcKey.key;
+        serviceSettings.trust = &keyTrust;
+        serviceSettings.onProven = [&memory](const std::string& peer, const std::string& local) {
+            if (IsDottedAddress(peer) && IsDottedAddress(local)) {
+                memory.Proved(peer, local);
+            }
+        };
+        service.emplace(std::move(serviceSettings), err);
+    }
+    std::mutex doorLog;
+    std::optional<KeyedDoor> door;
+    if (screenDoor) {
+        platform::SetNonBlocking(screenListener, true);
+        KeyedDoorSettings doorSettings;
+        const keyed::SecretKey pc = *pcKey.key;
+        doorSettings.pcKey = [pc] { return std::optional<keyed::SecretKey>(pc); };
+        doorSettings.acceptConsole = [&keyTrust](const keyed::PublicKey& key) {
+            std::string ignored;
+            return KeyIsTrusted(keyTrust.Judge(key, ignored));
+        };
+        doorSettings.relayToPort = settings.screenRelayPort;
+        doorSettings.log = [&err, &doorLog](const std::string& line) {
+            std::lock_guard<std::mutex> hold(doorLog);
+            err << line << "\n" << std::flush;
+        };
+        door.emplace(std::move(doorSettings));
+    }
+    out << "cluma-agent: answering the console on " << Where(settings, settings.port) << " as \""
+        << settings.name << "\"\n"
         << std::flush;
+    if (keyed && pcKey.made) {
+        out << "cluma-agent: made this PC's key " << keyed::Fingerprint(pcKey.key->Public()) << "\n"
+            << std::flush;
+    }
     if (settings.onListening) {
         settings.onListening();
     }
+    std::vector<platform::SocketWatch> watches{{listener.Native(), false}};
+    if (keyed) {
+        watches.push_back({keyListener.Native(), false});
+    }
+    if (screenDoor) {
+        watches.push_back({screenListener.Native(), false});
+    }
     while (!stop.load()) {
-        platform::Wait wait = platform::WaitReadable(listener, kPollMs);
+        platform::Wait wait = platform::WaitAnyReadable(watches, kPollMs);
         if (wait == platform::Wait::ready) {
-            AnswerWaitingProbes(listener, settings, stop, memory, out);
+            if (watches[0].readable) {
+                AnswerWaitingProbes(listener, settings, stop, out);
+            }
+            if (keyed && watches[1].readable) {
+                TakeWaitingKeyed(keyListener, stop, *service);
+            }
+            if (screenDoor && watches[2].readable) {
+                TakeWaitingAtTheDoor(screenListener, stop, *door);
+            }
         } else if (wait == platform::Wait::failed && !stop.load()) {
             err << "cluma-agent: waiting for the console failed: "
                 << platform::DescribeSocketError(platform::LastSocketError()) << "\n";
+            door.reset();
+            service.reset();
             memory.Save(true);
             return 1;
         } else {
             memory.Save(false); // a change held back by the once-a-minute rate
         }
     }
+    door.reset();
+    service.reset(); // its threads end before the last write
     memory.Save(true);
     out << "cluma-agent: stopped\n" << std::flush;
     return 0;

@@ -3,6 +3,7 @@
 #include "agent/agent_serve.h"
 #include "agent/agent_service.h"
 #include "agent/bounded_log.h"
+#include "node/console_key_setting.h"
 #include "node/console_state.h"
 #include "node/node_settings_win32.h"
 #include "node/service_host_win32.h"
@@ -10,6 +11,7 @@
 #include "node/state_folder_win32.h"
 #include "platform/net.h"
 #include "platform/owners_win32.h"
+#include "room/room_protocol.h"
 
 #include <ostream>
 #include <string>
@@ -75,7 +77,13 @@ DWORD Serve(const ServiceSignals& signals) {
     settings.port = node.port;
     settings.pinnedConsole = node.pinnedConsole;
     settings.statePath = DefaultConsoleStatePath();
+    settings.keyPort = kKeyPort;
     settings.onListening = signals.reportRunning;
+    std::string keyError;
+    if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, settings.consoleKey, keyError)) {
+        log << "cluma-agent: " << keyError << "\n";
+        return 78; // sysexits' "configuration error"
+    }
     int code = 1;
     if (platform::StartNetworking(2, 2)) {
         code = ServeProbes(settings, signals.stop, log, log);

@@ -5,6 +5,8 @@
 #include "agent/agent_serve.h"
 #include "agent/agent_service.h"
 #include "agent/serve_privilege.h"
+#include "node/console_key_setting.h"
+#include "node/console_key_trust.h"
 #include "node/console_state.h"
 #include "platform/net.h"
 #include "platform/stop_request.h"
@@ -28,6 +30,18 @@ int main(int argc, char** argv) {
     if (options.mode == AgentMode::serviceInstall || options.mode == AgentMode::serviceRemove ||
         options.mode == AgentMode::serviceRun) {
         return RunServiceCommand(options, std::cout, std::cerr);
+    }
+    if (options.mode == AgentMode::trustReset) {
+        std::string statePath =
+            options.statePath.empty() ? DefaultConsoleStatePath() : options.statePath;
+        std::string error;
+        if (!ForgetFirstConsoleKey(FirstConsoleKeyPath(statePath), error)) {
+            std::cerr << "cluma-agent: " << error << "\n";
+            return 1;
+        }
+        std::cout << "cluma-agent: forgot the console key; the next console that proves itself "
+                     "is trusted\n";
+        return 0;
     }
     if (!platform::StartNetworking(2, 2)) {
         std::cerr << "cluma-agent: the network could not be started on this machine\n";
@@ -53,6 +67,18 @@ int main(int argc, char** argv) {
     serve.verbose = options.verbose;
     serve.statePath = options.statePath.empty() ? DefaultConsoleStatePath() : options.statePath;
     serve.pinnedConsole = options.console;
+    serve.keyPort = kKeyPort;
+    if (options.relayScreen != 0) {
+        serve.screenPort = kScreenPort;
+        serve.screenRelayPort = options.relayScreen;
+    }
+    std::string keyError;
+    if (!ReadConsoleKeySetting(options.consoleKeyPath.empty() ? DefaultConsoleKeyPath()
+                                                              : options.consoleKeyPath,
+                               !options.consoleKeyPath.empty(), serve.consoleKey, keyError)) {
+        std::cerr << "cluma-agent: " << keyError << "\n";
+        return 78; // sysexits' "configuration error"
+    }
     static std::atomic<bool> stop{false};
     platform::InstallStopRequestHandler(&stop);
     return ServeProbes(serve, stop, std::cout, std::cerr);

@@ -11,16 +11,17 @@
 set(CLUMA_PLAN
   "cluma_platform: -"
   "cluma_room: cluma_platform"
+  "cluma_keyed: cluma_platform"
   "cluma_discovery: cluma_room cluma_platform"
   "cluma_push: cluma_discovery cluma_room cluma_platform"
   "cluma_colour: -"
-  "cluma_node: cluma_room cluma_platform"
+  "cluma_node: cluma_room cluma_keyed cluma_platform"
   "cluma_console: -"
   "cluma_app: -"
   "cluma_agent_lib: cluma_node"
   "cluma_ask_core: cluma_node"
   "cluma_viewer_core: cluma_room cluma_platform"
-  "cluma_vnc_connection: cluma_viewer_core"
+  "cluma_vnc_connection: cluma_viewer_core cluma_keyed"
   "cluma_screen_lib: cluma_node"
   "cluma_screen_win32: cluma_screen_lib cluma_node"
   "cluma_setup_text: cluma_discovery"
@@ -32,14 +33,14 @@ set(CLUMA_PLAN
   "cluma_colour_win32: cluma_colour cluma_framework cluma_resource_ids"
   "cluma_discovery_win32: cluma_discovery cluma_framework cluma_resource_ids"
   "cluma_push_win32: cluma_push"
-  "cluma_console_win32: cluma_console cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_framework cluma_resource_ids"
+  "cluma_console_win32: cluma_console cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_keyed cluma_framework cluma_resource_ids"
   "cluma_app_win32: cluma_app cluma_console_win32 cluma_push_win32 cluma_discovery_win32 cluma_framework cluma_resource_ids")
 
 # Libraries that draw windows; only the Windows side of the plan may link them (shell32, which
 # names the system's folders, is not one).
 set(CLUMA_GUI_LIBRARIES user32 gdi32 gdiplus comctl32 ole32 comdlg32 uxtheme)
 # The portable libraries: their headers are compiled alone with MinGW.
-set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_discovery cluma_push cluma_colour
+set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_keyed cluma_discovery cluma_push cluma_colour
     cluma_node cluma_console cluma_app cluma_agent_lib cluma_ask_core cluma_viewer_core
     cluma_vnc_connection cluma_screen_lib cluma_setup_text)
 
@@ -90,12 +91,18 @@ function(cluma_check_headers_alone)
     get_target_property(folder ${library} SOURCE_DIR)
     get_filename_component(name ${folder} NAME)
     file(GLOB headers RELATIVE ${folder} ${folder}/*.h)
+    get_target_property(sources ${library} SOURCES)
     set(units)
     foreach(header IN LISTS headers)
       if(header MATCHES "_win32\\.h$" OR header MATCHES "^(C[A-Z].*|.*(Dlg|App|Wnd))\\.h$")
         continue()
       endif()
       get_filename_component(stem ${header} NAME_WE)
+      # A folder may hold more than one library: a header whose source another one builds is
+      # that one's to check, with what that one links.
+      if(EXISTS ${folder}/${stem}.cpp AND NOT "${stem}.cpp" IN_LIST sources)
+        continue()
+      endif()
       set(unit ${CMAKE_BINARY_DIR}/headers-alone/${name}/${stem}.cpp)
       set(text "#include \"${name}/${header}\"\n#if defined(_WINDOWS_) || defined(_INC_WINDOWS)\n#error \"${name}/${header} brings in <windows.h>\"\n#endif\n")
       if(EXISTS ${unit})

@@ -1,13 +1,16 @@
-// cluma-screen.exe: serves the desktop of the session it runs in to the console this PC trusts.
-// The launcher service starts it as the logged-on user; its lines go to standard output, which
-// the launcher points at the screen server's log.
+// cluma-screen.exe: serves the desktop of the session it runs in to the room's console: only a
+// connection that proves the room's console key (and is shown this PC's key) sees the screen.
+// The launcher service starts it in the logged-on user's session; its lines go to standard
+// output, which the launcher points at the screen server's log.
+#include "keyed/key_store.h"
+#include "node/console_key_setting.h"
+#include "node/console_key_trust.h"
 #include "node/console_state.h"
 #include "node/node_settings_win32.h"
 #include "room/room_password.h"
 #include "screen/gdi_desktop_win32.h"
 #include "screen/screen_options.h"
 #include "screen/screen_server.h"
-#include "screen/watch_trust.h"
 
 #include <atomic>
 #include <iostream>
@@ -34,14 +37,33 @@ int main(int argc, char** argv) {
     std::ostringstream settingsLog;
     NodeSettings agent = ReadNodeSettings(settingsLog);
     std::cout << settingsLog.str();
-    WatchTrust trust(agent.pinnedConsole,
-                     [] { return ReadConsoleState(DefaultConsoleStatePath()); });
+    // The console key the agent trusts: the one an administrator gave, else the first the
+    // agent kept. This server never keeps one itself.
+    std::optional<keyed::PublicKey> givenKey;
+    if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, givenKey, error)) {
+        std::cout << "cluma-screen: " << error << std::endl;
+        return 78; // sysexits' "configuration error"
+    }
+    const std::string statePath = DefaultConsoleStatePath();
+    ConsoleKeyTrust trust(givenKey, FirstConsoleKeyPath(statePath),
+                          ConsoleKeyTrust::FirstKey::leave);
 
     ScreenServerSettings settings;
     settings.port = options.port;
     settings.desktopName = agent.name;
     settings.password = ScreenPassword(room::RoomPassword());
-    settings.decide = [&trust](std::string_view peer) { return trust.Decide(peer); };
+    settings.acceptConsole = [&trust](const keyed::PublicKey& key) {
+        std::string ignored;
+        return KeyIsTrusted(trust.Judge(key, ignored));
+    };
+    // The agent makes this PC's key at its first start; whichever of the two starts first
+    // makes it, readable by both.
+    const std::string pcKeyPath = PcKeyPath(statePath);
+    settings.pcKey = [pcKeyPath]() -> std::optional<keyed::SecretKey> {
+        return keyed::LoadOrMakeSecretKey(keyed::KeyRole::pc, pcKeyPath,
+                                          keyed::KeyFileReaders::pcServices)
+            .key;
+    };
     GdiDesktop desktop;
     ScreenServer server(desktop, settings, std::cout);
     if (!server.Start(error)) {

@@ -91,13 +91,12 @@ struct ScreenServerHooks {
 
     static rfbNewClientAction NewClient(rfbClientPtr client) {
         ScreenServer& server = Server(client);
-        std::string peer = client->host != nullptr ? client->host : "";
-        WatchDecision decision =
-            server.settings_.decide ? server.settings_.decide(peer) : WatchDecision{};
-        server.log_ << DescribeWatchDecision(peer, decision) << std::endl;
-        if (!decision.allowed) {
-            return RFB_CLIENT_REFUSE;
-        }
+        // Only the door's connections come here, each from a console that proved itself; the
+        // library sees the local pair's address, so the console's is put in its place.
+        std::free(client->host);
+        client->host = strdup(server.adopting_.c_str());
+        server.log_ << "cluma-screen: the console " << server.adopting_
+                    << " is watching this screen" << std::endl;
         client->clientGoneHook = ClientGone;
         server.Refresh(true); // the frame may be old: nothing was read while nobody watched
         server.quietReads_ = 0;
@@ -127,6 +126,7 @@ ScreenServer::ScreenServer(Desktop& desktop, ScreenServerSettings settings, std:
     : desktop_(desktop), settings_(std::move(settings)), log_(log) {}
 
 ScreenServer::~ScreenServer() {
+    door_.reset(); // its relays end, and their connections with them
     if (screen_ != nullptr) {
         rfbShutdownServer(screen_, TRUE);
         rfbScreenCleanup(screen_);
@@ -173,16 +173,57 @@ bool ScreenServer::Start(std::string& error) {
     }
     UpdateCursor();
     rfbInitServer(screen_); // leaves the sockets handed to it as they are
+    KeyedDoorSettings door;
+    door.pcKey = settings_.pcKey;
+    door.acceptConsole = settings_.acceptConsole;
+    door.handOver = [this](platform::Socket plain, const std::string& peer) {
+        std::lock_guard<std::mutex> hold(handedLock_);
+        handed_.emplace_back(std::move(plain), peer);
+    };
+    door.log = [this](const std::string& line) {
+        std::lock_guard<std::mutex> hold(handedLock_);
+        doorLines_.push_back(line);
+    };
+    door_ = std::make_unique<KeyedDoor>(std::move(door));
     return true;
 }
 
-// The port is taken here, not by the library: the library binds with SO_REUSEADDR, which on
-// Windows lets another program of the same user bind the same port beside this one and meet
-// the console's viewer there. platform::Listen takes it exclusively on Windows
-// (SO_EXCLUSIVEADDRUSE); on Linux it asks for SO_REUSEADDR as the library did, which there
-// never lets two listeners share a port. Only IPv4 is listened on: the console reaches a PC
-// by its IPv4 address, and the trust compares IPv4 addresses, so the library's IPv6 listener
-// only ever refused (and on Windows was a second port for another program to share).
+void ScreenServer::AcceptWaiting() {
+    for (;;) {
+        std::string peer;
+        platform::Socket connection = platform::Accept(listener_, peer);
+        if (!connection.Valid()) {
+            break;
+        }
+        door_->Take(std::move(connection), peer);
+    }
+}
+
+void ScreenServer::AdoptProven() {
+    std::vector<std::pair<platform::Socket, std::string>> handed;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> hold(handedLock_);
+        handed.swap(handed_);
+        lines.swap(doorLines_);
+    }
+    for (const std::string& line : lines) {
+        log_ << line << std::endl;
+    }
+    for (auto& [plain, peer] : handed) {
+        adopting_ = peer;
+        // The library owns the socket from here on and closes it when the viewer goes.
+        rfbNewClient(screen_, static_cast<rfbSocket>(plain.Release()));
+        Refresh(true); // the frame may be old: nothing was read while nobody watched
+        quietReads_ = 0;
+    }
+}
+
+// The port is taken here and kept, not handed to the library: every connection passes the
+// keyed door first. platform::Listen takes it exclusively on Windows (SO_EXCLUSIVEADDRUSE:
+// the library's SO_REUSEADDR would let another program of the same user bind the same port
+// beside this one); on Linux it asks for SO_REUSEADDR, which there never lets two listeners
+// share a port. Only IPv4 is listened on: the console reaches a PC by its IPv4 address.
 bool ScreenServer::TakePort() {
     // Started once more for the library, which ends Winsock's use once when it closes the
     // sockets handed to it (rfbShutdownSockets), as it would have for sockets it made.
@@ -203,15 +244,17 @@ bool ScreenServer::TakePort() {
         platform::StopNetworking();
         return false;
     }
-    // What rfbInitSockets would have done with a socket of its own; marked ready, the sockets
-    // are left to the library from here on: it watches, accepts and closes them.
+    // Marked ready with no socket of its own, the library listens on nothing: it serves the
+    // connections handed to it (rfbNewClient) and closes them.
     screen_->port = platform::LocalPort(listener);
     screen_->ipv6port = 0;
-    screen_->listenSock = static_cast<rfbSocket>(listener.Release());
+    screen_->listenSock = RFB_INVALID_SOCKET;
+    screen_->listen6Sock = RFB_INVALID_SOCKET;
     FD_ZERO(&screen_->allFds);
-    FD_SET(screen_->listenSock, &screen_->allFds);
-    screen_->maxFd = static_cast<int>(screen_->listenSock);
+    screen_->maxFd = -1;
     screen_->socketState = RFB_SOCKET_READY;
+    platform::SetNonBlocking(listener, true);
+    listener_ = std::move(listener);
     return true;
 }
 
@@ -220,8 +263,7 @@ std::uint16_t ScreenServer::Port() const {
 }
 
 platform::NativeSocket ScreenServer::ListeningSocket() const {
-    return screen_ != nullptr ? static_cast<platform::NativeSocket>(screen_->listenSock)
-                              : platform::kInvalidSocket;
+    return listener_.Native();
 }
 
 void ScreenServer::Run(const std::atomic<bool>& stop) {
@@ -230,6 +272,8 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
     Clock::time_point nextLook = Clock::now();
     Clock::time_point nextRead = nextLook;
     while (!stop.load()) {
+        AcceptWaiting();
+        AdoptProven();
         // Nobody watching: only the listening socket is waited on, and the screen is not read.
         // Watched: the cursor is followed every interval, the screen read at the pace of its
         // changes (a moving cursor counts as one: what is under it is about to change).
@@ -251,8 +295,21 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
         }
         long waitUs = static_cast<long>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
-        rfbProcessEvents(screen_, waitUs);
+        if (screen_->clientHead != nullptr) {
+            rfbProcessEvents(screen_, waitUs);
+        } else {
+            // The library would wait on no socket at all, which Winsock refuses at once.
+            platform::WaitReadable(listener_, static_cast<int>(waitUs / 1000));
+        }
     }
+    // The door's connections end with the serving; what it had to say is said.
+    door_.reset();
+    std::lock_guard<std::mutex> hold(handedLock_);
+    for (const std::string& line : doorLines_) {
+        log_ << line << std::endl;
+    }
+    doorLines_.clear();
+    handed_.clear();
 }
 
 bool ScreenServer::Refresh(bool whole) {

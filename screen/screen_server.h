@@ -1,22 +1,26 @@
 // The screen server: serves a Desktop over RFB with libvncserver (this class alone owns the
 // library's screen). It polls the desktop only while a viewer is connected, sends only the
 // tiles that changed and the cursor's shape and position, and passes the viewer's pointer and
-// keys to the desktop. A connection from any address but the trusted console's is refused
-// before anything of the screen is sent, with one line in the log.
+// keys to the desktop. The port is its own, not the library's: every connection first passes
+// the keyed door (node/keyed_door.h), which refuses anything but the room's console before a
+// byte of the screen is sent, with one line in the log, and relays the rest sealed.
 #pragma once
 
+#include "keyed/signing_keys.h"
+#include "node/keyed_door.h"
 #include "platform/net.h"
 #include "room/room_protocol.h"
 #include "screen/change_finder.h"
 #include "screen/desktop.h"
 #include "screen/poll_pace.h"
-#include "screen/watch_trust.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +31,9 @@ struct ScreenServerSettings {
     std::uint16_t port = kScreenPort; // 0: the first free port from 5900 on (for tests)
     std::string desktopName;
     std::string password;
-    std::function<WatchDecision(std::string_view peer)> decide;
+    // This PC's key (read again while there is none) and the console keys it lets watch.
+    std::function<std::optional<keyed::SecretKey>()> pcKey;
+    std::function<bool(const keyed::PublicKey&)> acceptConsole;
     // How often a watched screen is looked at while it changes (see PollWait for still ones).
     std::chrono::milliseconds pollInterval{25};
 };
@@ -44,15 +50,19 @@ public:
     std::uint16_t Port() const;
     // The socket listening on Port(), for checks of how it holds the port; the server owns it.
     platform::NativeSocket ListeningSocket() const;
-    // Serves until stop is set; checks it at least every pollInterval.
+    // Serves until stop is set; checks it at least every pollInterval. Serves once: the
+    // connections under way end with it.
     void Run(const std::atomic<bool>& stop);
 
 private:
     friend struct ScreenServerHooks; // the library's callbacks
 
-    // Listens on the settings' port (or the first free one) and hands the socket to the
-    // library; false when no port could be taken.
+    // Listens on the settings' port (or the first free one); false when none could be taken.
     bool TakePort();
+    // Hands every waiting connection to the door, and to the library every connection the
+    // door has let through; writes the door's lines.
+    void AcceptWaiting();
+    void AdoptProven();
 
     // Looks at the screen (wholly, or through sample rows and the areas around the changed
     // ones) and marks what changed; true when something did (the cursor included).
@@ -77,6 +87,13 @@ private:
     int looks_ = 0;              // looks through sample rows, for the next one's row
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
     const char* passwords_[2] = {nullptr, nullptr};
+    platform::Socket listener_;
+    // What the door's threads hand over, taken by the serving thread.
+    std::mutex handedLock_;
+    std::vector<std::pair<platform::Socket, std::string>> handed_;
+    std::vector<std::string> doorLines_;
+    std::string adopting_; // the console's address while the library takes its connection
+    std::unique_ptr<KeyedDoor> door_; // last: its threads end before what they hand over goes
 };
 
 // The password the server asks for: the room's own when one is set, else the default.

@@ -49,7 +49,8 @@ DWORD ActiveConsoleSession() {
 SessionProcess StartInSession(DWORD session, const std::string& commandLine,
                               const std::string& folder, HANDLE output, std::string& error) {
     HANDLE rawToken = nullptr;
-    // Needs the right to act as part of the system, which LocalSystem has.
+    // Whether someone is logged on there; needs the right to act as part of the system, which
+    // LocalSystem has. The user's token itself is not used.
     if (session == kNoSession || !::WTSQueryUserToken(session, &rawToken)) {
         DWORD code = session == kNoSession ? ERROR_NO_TOKEN : ::GetLastError();
         error = code == ERROR_NO_TOKEN
@@ -57,7 +58,28 @@ SessionProcess StartInSession(DWORD session, const std::string& commandLine,
                     : "cannot take the user's token: " + platform::ErrorText(code);
         return SessionProcess();
     }
-    platform::OwnedHandle token(rawToken);
+    platform::OwnedHandle userToken(rawToken);
+    // The server runs as this service's own account (SYSTEM) in the user's session: only then
+    // may it read this PC's key, and the user can neither end it nor read into it.
+    platform::OwnedHandle own;
+    HANDLE rawCopy = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(),
+                            TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY, own.Out()) ||
+        !::DuplicateTokenEx(own.Get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation,
+                            TokenPrimary, &rawCopy)) {
+        error = "cannot copy the service's token: " + platform::ErrorText(::GetLastError());
+        return SessionProcess();
+    }
+    platform::OwnedHandle token(rawCopy);
+    DWORD current = kNoSession;
+    DWORD size = 0;
+    if (!::GetTokenInformation(token.Get(), TokenSessionId, &current, sizeof current, &size) ||
+        (current != session &&
+         !::SetTokenInformation(token.Get(), TokenSessionId, &session, sizeof session))) {
+        error = "cannot move the service's token to session " + std::to_string(session) + ": " +
+                platform::ErrorText(::GetLastError());
+        return SessionProcess();
+    }
     return StartAsUser(token.Get(), commandLine, folder, output, error);
 }
 
@@ -79,7 +101,7 @@ SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const s
             "cannot make a job for " + commandLine + ": " + platform::ErrorText(::GetLastError());
         return SessionProcess();
     }
-    // The user's own environment (their %TEMP%, %APPDATA%), not the service's.
+    // The token's own environment (for a user's token, their %TEMP% and %APPDATA%).
     void* environment = nullptr;
     if (!::CreateEnvironmentBlock(&environment, token, FALSE)) {
         environment = nullptr; // the system's environment serves as well

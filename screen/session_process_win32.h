@@ -1,7 +1,7 @@
-// Starting a program as the user logged on at the console, on that user's desktop: what a
-// service (which runs in session 0 and sees no user's desktop) does to put the screen server
-// where the screen is. The program runs as the user but stays the service's: the user may not
-// end it, and it ends with the service.
+// Starting a program on the desktop of the user logged on at the console: what a service (which
+// runs in session 0 and sees no user's desktop) does to put the screen server where the screen
+// is. The program runs as the service's own account (SYSTEM) in the user's session, and stays
+// the service's: the user may neither end it nor read into it, and it ends with the service.
 #pragma once
 
 #include "platform/owners_win32.h"
@@ -25,10 +25,10 @@ struct SessionProcess {
     explicit operator bool() const { return static_cast<bool>(process); }
 };
 
-// Starts commandLine as the user of session on winsta0\default, in folder, its standard output
-// and error going to output (an inheritable handle, the only one the program inherits;
-// nullptr: nowhere). Returns the process, or an empty one with error set (no user is logged on
-// in that session, for example).
+// Starts commandLine as SYSTEM in the session of its logged-on user, on winsta0\default, in folder,
+// its standard output and error going to output (an inheritable handle, the only one the program
+// inherits; nullptr: nowhere). Returns the process, or an empty one with error set (no user is
+// logged on in that session, for example).
 SessionProcess StartInSession(DWORD session, const std::string& commandLine,
                               const std::string& folder, HANDLE output, std::string& error);
 

@@ -1,4 +1,5 @@
 #include "CViewerWnd.h"
+#include "keyed/pc_key_pins.h"
 
 #include "room/room_protocol.h"
 #include "room/viewer_texts.h"
@@ -102,10 +103,11 @@ ON_MESSAGE(kDpiChanged, &CViewerWnd::OnDpiChanged)
 ON_POSTED_WORK(m_work)
 END_MESSAGE_MAP()
 
-CViewerWnd::CViewerWnd(ViewerOptions options, std::string password, std::string agentName)
+CViewerWnd::CViewerWnd(ViewerOptions options, std::string password, std::string agentName,
+                       std::optional<keyed::SecretKey> consoleKey)
     : m_options(std::move(options)), m_password(std::move(password)),
-      m_encodings(EncodingsForWord(m_options.encoding)), m_agentName(std::move(agentName)),
-      m_status(m_options.address, kScreenPort) {}
+      m_consoleKey(std::move(consoleKey)), m_encodings(EncodingsForWord(m_options.encoding)),
+      m_agentName(std::move(agentName)), m_status(m_options.address, kScreenPort) {}
 
 CViewerWnd::~CViewerWnd() {
     m_nameAsker.reset();
@@ -196,8 +198,18 @@ void CViewerWnd::StartConnection() {
     m_connection.reset();
     ReleaseInput();
     m_listener = std::make_unique<Listener>(*this, ++m_generation);
-    m_connection = std::make_unique<VncConnection>(
-        VncSettings{m_options.address, kScreenPort, m_password, m_encodings}, *m_listener);
+    VncSettings settings;
+    settings.address = m_options.address;
+    settings.port = kScreenPort;
+    settings.password = m_password;
+    settings.encodings = m_encodings;
+    settings.consoleKey = m_consoleKey;
+    // The key a PC shows must be the one it showed this console first.
+    settings.acceptPc = [address = m_options.address](const keyed::PublicKey& key) {
+        return keyed::CheckPcKey(keyed::PcKeyPinsPath(), address, key) !=
+               keyed::PinVerdict::changed;
+    };
+    m_connection = std::make_unique<VncConnection>(std::move(settings), *m_listener);
 }
 
 void CViewerWnd::ShowStatus() {

@@ -7,6 +7,7 @@
 
 #include "framework/Framework.h"
 #include "framework/PostedWork.h"
+#include "keyed/signing_keys.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
@@ -15,13 +16,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 class CViewerWnd : public CWnd {
 public:
     // agentName: the agent's answer before the window was made, empty when it gave none.
-    CViewerWnd(ViewerOptions options, std::string password, std::string agentName);
+    // consoleKey: what the viewer proves itself with (nullopt: none could be read or made).
+    CViewerWnd(ViewerOptions options, std::string password, std::string agentName,
+               std::optional<keyed::SecretKey> consoleKey);
     ~CViewerWnd() override;
 
     BOOL CreateViewer(int nCmdShow);
@@ -74,6 +78,7 @@ private:
 
     ViewerOptions m_options;
     std::string m_password;
+    std::optional<keyed::SecretKey> m_consoleKey;
     std::string m_encodings;
     std::string m_agentName;
     std::string m_desktopName;

@@ -8,4 +8,7 @@ enum class ConnectionOutcome {
     unreachable,   // no answer in time, or no route to the PC
     lost,          // a connection that was up ended
     tooLarge,      // the server asked for a screen larger than the viewer holds
+    keyRefused,    // the PC trusts another console key than this console's
+    pcKeyChanged,  // the PC showed another key than the one this console knows it by
+    noConsoleKey,  // this console has no key to prove itself with
 };

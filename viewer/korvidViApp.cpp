@@ -1,6 +1,7 @@
 #include "korvidViApp.h"
 
 #include "CViewerWnd.h"
+#include "keyed/console_identity.h"
 #include "platform/net.h"
 #include "room/room_password.h"
 #include "room/room_protocol.h"
@@ -37,7 +38,12 @@ BOOL korvidViApp::InitInstance() {
         name = AskAgentName(reading.options.address, kProbePort, kFirstNameWaitMs);
     }
     const std::string password = ViewerPassword(room::RoomPassword(), reading.options.password);
-    m_window = std::make_unique<CViewerWnd>(reading.options, password, name);
+    keyed::ConsoleIdentity identity = keyed::LoadConsoleIdentity();
+    if (!identity.key) {
+        std::fprintf(stderr, "korvidVi: no console key: %s\n", identity.error.c_str());
+        std::fflush(stderr);
+    }
+    m_window = std::make_unique<CViewerWnd>(reading.options, password, name, identity.key);
     if (!m_window->CreateViewer(m_nCmdShow)) {
         return FALSE;
     }

@@ -25,11 +25,25 @@ StatusAction ViewerStatus::OnOutcome(ConnectionOutcome outcome) {
         attempt_ = 0;
         return StatusAction::none;
     }
-    if (outcome == ConnectionOutcome::wrongPassword || outcome == ConnectionOutcome::tooLarge) {
-        // Trying again on its own cannot help.
-        phase_ = outcome == ConnectionOutcome::wrongPassword ? ViewerPhase::wrongPassword
-                                                             : ViewerPhase::tooLarge;
+    switch (outcome) {
+    // Trying again on its own cannot help.
+    case ConnectionOutcome::wrongPassword:
+        phase_ = ViewerPhase::wrongPassword;
         return StatusAction::none;
+    case ConnectionOutcome::tooLarge:
+        phase_ = ViewerPhase::tooLarge;
+        return StatusAction::none;
+    case ConnectionOutcome::keyRefused:
+        phase_ = ViewerPhase::keyRefused;
+        return StatusAction::none;
+    case ConnectionOutcome::pcKeyChanged:
+        phase_ = ViewerPhase::pcKeyChanged;
+        return StatusAction::none;
+    case ConnectionOutcome::noConsoleKey:
+        phase_ = ViewerPhase::noConsoleKey;
+        return StatusAction::none;
+    default:
+        break;
     }
     if (phase_ == ViewerPhase::connected || phase_ == ViewerPhase::reconnecting) {
         if (attempt_ < kMaxReconnects) {
@@ -61,7 +75,9 @@ StatusAction ViewerStatus::OnRetryTimer() {
 bool ViewerStatus::CanTryAgain() const {
     return phase_ == ViewerPhase::refused || phase_ == ViewerPhase::wrongPassword ||
            phase_ == ViewerPhase::unreachable || phase_ == ViewerPhase::lost ||
-           phase_ == ViewerPhase::reconnecting || phase_ == ViewerPhase::tooLarge;
+           phase_ == ViewerPhase::reconnecting || phase_ == ViewerPhase::tooLarge ||
+           phase_ == ViewerPhase::keyRefused || phase_ == ViewerPhase::pcKeyChanged ||
+           phase_ == ViewerPhase::noConsoleKey;
 }
 
 std::string ViewerStatus::Text() const {
@@ -96,6 +112,22 @@ std::string ViewerStatus::Text() const {
                " sent a screen larger than the viewer shows (16384 pixels on a side, 64 million "
                "in all): it is not an ordinary PC's screen server." +
                again;
+    case ViewerPhase::keyRefused:
+        return a +
+               " does not let this console watch: it trusts another console key. Give its agent "
+               "this console's key (the file console-key beside the console's own key)." +
+               again;
+    case ViewerPhase::pcKeyChanged:
+        return a +
+               " showed another key than the one this console knows it by: it may have been "
+               "installed again, or another machine answers in its place. Its screen is not "
+               "shown. Once you know it is the PC, remove its line from the file pc-keys beside "
+               "the console's key, and its new key is taken." +
+               again;
+    case ViewerPhase::noConsoleKey:
+        return "This console has no key to prove itself with, so " + a +
+               " does not show it its screen: the console's key file cannot be read or made." +
+               again;
     }
     return "";
 }
@@ -122,6 +154,12 @@ std::string ViewerStatus::LogLine(const std::string& desktopName) const {
         return "korvidVi: lost " + where;
     case ViewerPhase::tooLarge:
         return "korvidVi: refused the screen of " + where + ": too large";
+    case ViewerPhase::keyRefused:
+        return "korvidVi: " + where + " trusts another console key";
+    case ViewerPhase::pcKeyChanged:
+        return "korvidVi: refused " + where + ": its key changed";
+    case ViewerPhase::noConsoleKey:
+        return "korvidVi: no console key";
     }
     return "";
 }

@@ -22,6 +22,9 @@ enum class ViewerPhase {
     reconnecting, // lost, waiting for or making one of the tries on its own
     lost,         // lost, and every try on its own failed
     tooLarge,     // the server's screen is larger than the viewer holds
+    keyRefused,   // the PC trusts another console key
+    pcKeyChanged, // the PC's key is not the one this console knows
+    noConsoleKey, // this console has no key
 };
 
 inline constexpr int kMaxReconnects = 3;

@@ -1,5 +1,6 @@
 #include "viewer/vnc_connection.h"
 
+#include "keyed/keyed_client.h"
 #include "platform/net.h"
 #include "viewer/server_limits.h"
 #include "viewer/socket_waker.h"
@@ -59,10 +60,16 @@ struct VncConnection::State {
     std::mutex inputLock;
     std::deque<InputEvent> input;
 
+    // The keyed connection beneath the library's socket; it outlives the library's client.
+    keyed::KeyedConnection keyed;
+
     State(VncSettings s, VncListener& l) : settings(std::move(s)), listener(l) {}
+    ~State() { keyed.relay.reset(); }
 
     void Run();
     ConnectionOutcome Connect(platform::Socket& socket);
+    // Proves the console on the connected socket; on success socket is the library's plain end.
+    ConnectionOutcome ProveConsole(platform::Socket& socket);
     void Serve(rfbClient* connected);
     void SendQueuedInput(); // with clientLock held
 };
@@ -153,9 +160,38 @@ ConnectionOutcome VncConnection::State::Connect(platform::Socket& socket) {
     return ConnectionOutcome::unreachable;
 }
 
+ConnectionOutcome VncConnection::State::ProveConsole(platform::Socket& socket) {
+    if (!settings.consoleKey) {
+        return ConnectionOutcome::noConsoleKey;
+    }
+    keyed::KeyVerdict acceptPc =
+        settings.acceptPc ? keyed::KeyVerdict(settings.acceptPc)
+                          : keyed::KeyVerdict([](const keyed::PublicKey&) { return true; });
+    keyed = keyed::OpenKeyedConnection(std::move(socket), *settings.consoleKey, acceptPc,
+                                       settings.connectTimeoutMs, &stop);
+    switch (keyed.met.result) {
+    case keyed::HandshakeResult::done:
+        socket = std::move(keyed.plain);
+        // As the connect left the network's socket: the library counts its read timeout only
+        // on a socket that does not block.
+        platform::SetNonBlocking(socket, true);
+        return ConnectionOutcome::connected;
+    case keyed::HandshakeResult::refusedByPeer:
+        return ConnectionOutcome::keyRefused;
+    case keyed::HandshakeResult::refusedKey:
+        return ConnectionOutcome::pcKeyChanged;
+    default:
+        // Closed without a word, or another protocol: not a screen server this console may use.
+        return ConnectionOutcome::refused;
+    }
+}
+
 void VncConnection::State::Run() {
     platform::Socket socket;
     ConnectionOutcome reached = Connect(socket);
+    if (reached == ConnectionOutcome::connected && !stop) {
+        reached = ProveConsole(socket);
+    }
     if (stop) {
         return;
     }

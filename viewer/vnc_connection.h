@@ -7,6 +7,7 @@
 // the server draws its cursor into the frame, so the remote pointer stays visible.
 #pragma once
 
+#include "keyed/signing_keys.h"
 #include "room/room_protocol.h"
 #include "viewer/connection_outcome.h"
 #include "viewer/encoding_choice.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,10 @@ struct VncSettings {
     std::string password;
     std::string encodings = kDefaultEncodings;
     int connectTimeoutMs = 5000;
+    // The console's key, which the PC must trust; the PC's key is shown to acceptPc, which says
+    // whether it is the one this console knows the PC by. Without a key nothing is connected.
+    std::optional<keyed::SecretKey> consoleKey;
+    std::function<bool(const keyed::PublicKey&)> acceptPc;
 };
 
 // The frame as the window reads it: rows top-down, 4 bytes a pixel in the order blue, green,

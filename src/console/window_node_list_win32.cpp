@@ -1,5 +1,14 @@
 #include "console/window_node_list_win32.h"
 
+#include "discovery/subnet_probe.h"
+#include "keyed/console_identity.h"
+#include "keyed/room_prover.h"
+#include "room/room_protocol.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <commctrl.h>
 
 LRESULT WindowNodeList::Send(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -34,7 +43,37 @@ void WindowNodeList::InsertItem(int position, const char* text) {
     Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+namespace {
+
+// After each scan the console proves itself to every PC found, so that their agents remember
+// it. The key is read (or made, at the user's first start) on the first round, in this thread.
+void ProveToListedPcs(ConsoleLists& lists, std::optional<keyed::ConsoleIdentity>& identity) {
+    if (!identity) {
+        identity = keyed::LoadConsoleIdentity();
+        if (!identity->key) {
+            ::OutputDebugStringA(("ClumaDeck: no console key: " + identity->error).c_str());
+        }
+    }
+    if (!identity->key) {
+        return;
+    }
+    std::vector<std::string> addresses;
+    TheNodeRegistry().ForEach(
+        [&addresses](const NodeRecord& record) { addresses.emplace_back(record.address); });
+    keyed::ProveToRoom(addresses, kKeyPort, *identity->key, &lists.stopProving);
+}
+
+} // namespace
+
 StoppableThread StartRescanThread(const std::shared_ptr<ConsoleLists>& lists) {
-    return StoppableThread([lists] { RescanLoop(&lists->pair, &lists->stop); },
-                           [lists] { lists->stop.Request(); });
+    return StoppableThread(
+        [lists] {
+            std::optional<keyed::ConsoleIdentity> identity;
+            RescanLoop(&lists->pair, &lists->stop,
+                       [&lists, &identity] { ProveToListedPcs(*lists, identity); });
+        },
+        [lists] {
+            lists->stopProving = true;
+            lists->stop.Request();
+        });
 }

@@ -33,6 +33,7 @@ struct ConsoleLists {
     WindowNodeList nodeList;
     RescanListPair pair{&spareList, &nodeList};
     RescanStop stop;
+    std::atomic<bool> stopProving{false}; // set with stop: ends the proofs under way
 };
 
 // Starts the rescan loop on a thread of its own, sharing the lists; not Started() when no

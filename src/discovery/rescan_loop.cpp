@@ -12,13 +12,18 @@ int RescanLoop(const RescanListPair& pair, const RescanSettings& settings) {
     while (running()) {
         settings.scan();
         RefreshNodeList(*pair.spareList, *pair.nodeList, *settings.registry);
+        if (settings.afterRefresh) {
+            settings.afterRefresh();
+        }
         settings.sleep(kRescanSleepMs);
     }
     return 1;
 }
 
-int RescanLoop(const RescanListPair* pair, const RescanStop* stop) {
+int RescanLoop(const RescanListPair* pair, const RescanStop* stop,
+               std::function<void()> afterRefresh) {
     RescanSettings settings;
+    settings.afterRefresh = std::move(afterRefresh);
     settings.stop = stop;
     settings.scan = [] { ScanSubnet(); };
     settings.registry = &TheNodeRegistry();

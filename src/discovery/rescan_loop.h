@@ -1,5 +1,6 @@
-// The periodic rescan: scan, refresh the console's list, sleep 20 s, while RescanEnabled and
-// until the console that started it asks it to stop.
+// The periodic rescan: scan, refresh the console's list, tell the PCs found (the console
+// proves itself to them), sleep 20 s, while RescanEnabled and until the console that started
+// it asks it to stop.
 #pragma once
 
 #include "discovery/node_list_refresh.h"
@@ -27,10 +28,12 @@ struct RescanSettings {
     std::function<void()> scan;
     const NodeRegistry* registry = nullptr;
     std::function<void(int milliseconds)> sleep;
+    std::function<void()> afterRefresh; // none: nothing between the refresh and the sleep
 };
 
 // Runs until the flag is found clear, or a stop requested, before a scan; returns 1.
 int RescanLoop(const RescanListPair& pair, const RescanSettings& settings);
 
 // The product's loop on the process-wide state; its sleep ends early on a stop request.
-int RescanLoop(const RescanListPair* pair, const RescanStop* stop);
+int RescanLoop(const RescanListPair* pair, const RescanStop* stop,
+               std::function<void()> afterRefresh = {});

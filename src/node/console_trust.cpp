@@ -25,19 +25,19 @@ bool ConsoleTrust::MayTrust(const std::string& peer, const std::string& local) c
     return settings_.servesLoopbackAlone || !IsThisMachine(peer, local);
 }
 
-ProbeVerdict ConsoleTrust::Probed(const std::string& peer, const std::string& local) {
+ConsoleVerdict ConsoleTrust::Proved(const std::string& peer, const std::string& local) {
     if (!MayTrust(peer, local)) {
-        return settings_.pinnedConsole.empty() ? ProbeVerdict::thisMachine
-                                               : ProbeVerdict::notPinned;
+        return settings_.pinnedConsole.empty() ? ConsoleVerdict::thisMachine
+                                               : ConsoleVerdict::notPinned;
     }
     TrustClock::time_point now = now_();
     bool known = trusted_ && trusted_->console == peer;
     if (!known && trusted_ && now - trustedSeen_ < kKnownConsoleSilence) {
-        return ProbeVerdict::knownStillHere;
+        return ConsoleVerdict::knownStillHere;
     }
     trusted_ = ConsoleState{peer, local}; // also a known console's new address for this machine
     trustedSeen_ = now;
-    return ProbeVerdict::trusted;
+    return ConsoleVerdict::trusted;
 }
 
 bool ConsoleTrust::WriteDue(bool force) const {

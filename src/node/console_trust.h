@@ -1,11 +1,10 @@
-// Which searching console this machine trusts as its own, for `ask`, and when that is written
-// to the state file. The probe carries nothing a console could prove itself with, so an
-// unpinned agent trusts by where probes come from and by what it knew before:
-// - a probe from this machine itself is not a console's (a student's program on this PC could
-//   otherwise make itself the console), unless the agent serves on loopback alone;
-// - the known console is kept while it still searches: a newcomer replaces it only after it has
-//   been silent for three rescans;
-// - the state file is written at most once a minute, so that a flood of probes from changing
+// Which console this machine remembers as its own, for `ask` and the screen server, and when
+// that is written to the state file. Only a console that proved itself with the room's console
+// key on a keyed connection comes here (the probe proves nothing); among those:
+// - one from this machine itself is not taken, unless the agent serves on loopback alone;
+// - the known console is kept while it still proves itself: another one (a second presenter PC
+//   of the same room) replaces it only after it has been silent for three rescans;
+// - the state file is written at most once a minute, so that a console that moves between
 //   addresses cannot wear the disk; a change is never lost, only written later.
 // A pinned agent trusts its pinned console alone. Time comes from an injected clock.
 #pragma once
@@ -28,18 +27,18 @@ inline constexpr std::chrono::seconds kKnownConsoleSilence =
 inline constexpr std::chrono::seconds kStateWritePeriod{60};
 // A failed write is tried again this much later: on Windows a replace fails while a reader
 // (ask, ClumaAsk) has the file open, and ask should not wait a minute for the new console; a
-// file that cannot be written at all is not tried at every probe.
+// file that cannot be written at all is not tried at every proof.
 inline constexpr std::chrono::seconds kFailedWriteRetry{5};
 
 // True for an address of this machine as a peer sees it: 127.0.0.0/8, or the address the
 // connection arrived on.
 bool IsThisMachine(const std::string& peer, const std::string& local);
 
-enum class ProbeVerdict {
-    trusted,        // the prober is (now) the console trusted
-    notPinned,      // pinned to another console
-    thisMachine,    // the probe came from this machine
-    knownStillHere, // a newcomer while the known console still searches
+enum class ConsoleVerdict {
+    trusted,        // the console is (now) the one remembered
+    notPinned,      // pinned to another console's address
+    thisMachine,    // the proof came from this machine
+    knownStillHere, // a newcomer while the known console still proves itself
 };
 
 class ConsoleTrust {
@@ -54,7 +53,7 @@ public:
     ConsoleTrust(Settings settings, std::optional<ConsoleState> fromFile,
                  std::function<TrustClock::time_point()> now);
 
-    ProbeVerdict Probed(const std::string& peer, const std::string& local);
+    ConsoleVerdict Proved(const std::string& peer, const std::string& local);
 
     // The console trusted now (nullopt: none); what the state file should hold.
     const std::optional<ConsoleState>& Trusted() const { return trusted_; }

@@ -235,6 +235,16 @@ std::uint16_t LocalPort(const Socket& socket) {
     return BoundAddress(socket, local) ? ntohs(local.sin_port) : 0;
 }
 
+std::uint16_t PeerPort(const Socket& socket) {
+    sockaddr_in peer{};
+    SocketLength length = sizeof peer;
+    if (::getpeername(socket.Native(), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sin_family != AF_INET) {
+        return 0;
+    }
+    return ntohs(peer.sin_port);
+}
+
 std::string LocalHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) {
@@ -249,6 +259,10 @@ bool IsAddressInUse(int error) {
 
 bool IsAddressNotAvailable(int error) {
     return error == kSocketSystem.addressNotAvailable;
+}
+
+bool IsWouldBlock(int error) {
+    return error == kSocketSystem.wouldBlock;
 }
 
 } // namespace platform

@@ -147,6 +147,9 @@ bool IsConnectionRefused(int error);
 // The local port a socket is bound to, 0 when unknown.
 std::uint16_t LocalPort(const Socket& socket);
 
+// The peer's port of a connected socket, 0 when unknown.
+std::uint16_t PeerPort(const Socket& socket);
+
 // This machine's host name, or an empty text when it cannot be learned.
 std::string LocalHostName();
 
@@ -159,6 +162,9 @@ bool IsAddressInUse(int error);
 // True for the error codes meaning "no such address on this machine" (for example an address
 // that is not up yet at boot).
 bool IsAddressNotAvailable(int error);
+
+// True for the error code of a non-blocking call that would have had to wait.
+bool IsWouldBlock(int error);
 
 // A short English description of an error code.
 std::string DescribeSocketError(int error);

@@ -31,6 +31,7 @@ const SocketSystem kSocketSystem{
     .connectionRefused = ECONNREFUSED,
     .addressInUse = EADDRINUSE,
     .addressNotAvailable = EADDRNOTAVAIL,
+    .wouldBlock = EWOULDBLOCK,
     .refusalInExceptionSet = false,
 };
 

@@ -38,6 +38,7 @@ struct SocketSystem {
     int connectionRefused;
     int addressInUse;
     int addressNotAvailable;
+    int wouldBlock; // a non-blocking call that found nothing to do yet
     // Winsock reports a refused connect only in select's exception set; POSIX makes the
     // socket writable with SO_ERROR set.
     bool refusalInExceptionSet;

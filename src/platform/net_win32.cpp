@@ -27,6 +27,7 @@ const SocketSystem kSocketSystem{
     .connectionRefused = WSAECONNREFUSED,
     .addressInUse = WSAEADDRINUSE,
     .addressNotAvailable = WSAEADDRNOTAVAIL,
+    .wouldBlock = WSAEWOULDBLOCK,
     .refusalInExceptionSet = true,
 };
 

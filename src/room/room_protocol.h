@@ -9,6 +9,9 @@
 inline constexpr std::uint16_t kProbePort = 12357;
 // The console takes screen-push requests on this port.
 inline constexpr std::uint16_t kPushPort = 12341;
+// The agent takes keyed connections on this port: a console proves itself with the room's
+// console key, the PC with its own, and they talk sealed.
+inline constexpr std::uint16_t kKeyPort = 12358;
 // A PC's screen server serves its screen on this port unless its settings give another.
 inline constexpr std::uint16_t kScreenPort = 5900;
 

@@ -573,6 +573,30 @@ class E2ETestCase(unittest.TestCase):
                             "+repage", path], check=True)
         return path
 
+    def console_key_path(self):
+        """Where the console and the viewer under Wine keep the console's key (this user's)."""
+        user = pwd.getpwuid(os.getuid()).pw_name
+        return self.prefix_path(
+            f"c:\\users\\{user}\\AppData\\Local\\ClumaDeck\\console-secret-key")
+
+    def make_console_key(self, path):
+        """Makes the console key in path (or reads the one there): its public line."""
+        viewer = os.path.join(self.native_build, "tests", "screen", "cluma-screen-viewer")
+        made = subprocess.run([viewer, "--make-key", path], capture_output=True, text=True,
+                              check=True)
+        return made.stdout
+
+    def trust_console_key(self, secret_path=None):
+        """Makes this prefix's PC (its screen server) trust the console key in secret_path,
+        by default the one the console under Wine proves itself with, as an administrator gives
+        the room's key."""
+        public = self.make_console_key(secret_path or self.console_key_path())
+        given = self.prefix_path("c:\\ProgramData\\ClumaDeck\\console-key")
+        os.makedirs(os.path.dirname(given), exist_ok=True)
+        with open(given, "w") as f:
+            f.write(public)
+        self.addCleanup(os.remove, given)
+
     def prefix_path(self, windows_path):
         """Where a c:\\ path of the prefix is on this machine."""
         drive, rest = windows_path[0].lower(), windows_path[3:]

@@ -61,13 +61,10 @@ class ScreenServerTest(E2ETestCase):
         super().setUp()
         for address in (PC_ADDRESS, CONSOLE_ADDRESS, STRANGER_ADDRESS):
             require_loopback(address, "the screen test's address")
-        # The agent remembers the console that searched this PC last.
-        state_folder = self.prefix_path("c:\\ProgramData\\ClumaDeck")
-        os.makedirs(state_folder, exist_ok=True)
-        self.state_file = os.path.join(state_folder, "agent-state.txt")
-        with open(self.state_file, "wb") as f:
-            f.write(f"console {CONSOLE_ADDRESS}\nlocal {PC_ADDRESS}\n".encode())
-        self.addCleanup(os.remove, self.state_file)
+        # The room's console key, as an administrator gives it to the PC: the one the console
+        # and its viewer under Wine prove themselves with, which the test's native viewer uses
+        # as well.
+        self.trust_console_key()
         self.processes = []
         self.addCleanup(self.stop_processes)
 
@@ -86,9 +83,12 @@ class ScreenServerTest(E2ETestCase):
             for pipe in (process.stdin, process.stdout):
                 pipe.close()
 
-    def viewer(self, source):
+    def viewer(self, source, key=None):
+        """The test's viewer from source, proving itself with the console's key (or another
+        one's key file, or "-" for none)."""
         program = os.path.join(self.native_build, "tests", "screen", "cluma-screen-viewer")
-        return self.start([program, source, PC_ADDRESS, str(PORT), VIEWER_PASSWORD], windows=False)
+        return self.start([program, source, PC_ADDRESS, str(PORT), VIEWER_PASSWORD,
+                           key or self.console_key_path()], windows=False)
 
     def ask(self, viewer, command):
         viewer.process.stdin.write((command + "\n").encode())
@@ -125,10 +125,16 @@ class ScreenServerTest(E2ETestCase):
                                            f"{(button[1] + button[3]) // 2}"), "ok")
         window.wait_for("pressed", 15, "the click through the viewer to press the button")
 
-        stranger = self.viewer(STRANGER_ADDRESS)
+        # From the console's own address: a viewer with a key of its own, and one without any.
+        stranger_key = os.path.join(self.folder, "stranger-key")
+        stranger = self.viewer(CONSOLE_ADDRESS, stranger_key)
         self.assertEqual(stranger.wait_for("", 30, "the stranger's viewer"), "refused")
-        server.wait_for(f"cluma-screen: refused a connection from {STRANGER_ADDRESS}: this PC "
-                        f"lets only its console {CONSOLE_ADDRESS} watch", 10, "the refusal's line")
+        server.wait_for(f"cluma-screen: refused a connection from {CONSOLE_ADDRESS}: its key ",
+                        10, "the refusal's line")
+        keyless = self.viewer(STRANGER_ADDRESS, "-")
+        self.assertEqual(keyless.wait_for("", 30, "the keyless viewer"), "refused")
+        server.wait_for(f"cluma-screen: refused a connection from {STRANGER_ADDRESS}: it did not "
+                        f"prove itself with the room's console key", 10, "the refusal's line")
 
 
     def test_a_presenter_with_another_room_password_is_told_so_in_the_viewer(self):

@@ -110,14 +110,10 @@ class ViewerTest(E2ETestCase):
         return Output(process)
 
     def test_the_real_viewer_shows_the_served_screen_and_passes_a_click_on(self):
-        # The student's PC: its agent, the console it remembers (the address the test's console
-        # connects from) and its screen server.
+        # The student's PC: its agent, the room's console key as an administrator gives it (the
+        # key the console and its viewer prove themselves with), and its screen server.
         self.start_agent(7, "PC-07")
-        state = self.prefix_path("c:\\ProgramData\\ClumaDeck\\agent-state.txt")
-        os.makedirs(os.path.dirname(state), exist_ok=True)
-        with open(state, "wb") as f:
-            f.write(b"console 127.0.0.1\nlocal 127.0.0.7\n")
-        self.addCleanup(os.remove, state)
+        self.trust_console_key()
         self.start_windows_program(os.path.join(self.win_build, "bin", "cluma-screen.exe")) \
             .wait_for("cluma-screen: serving the screen", 30, "the screen server")
         self.open_console(["PC-07"], real_viewer=True)

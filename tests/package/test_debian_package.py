@@ -90,7 +90,7 @@ class DebianPackageTest(unittest.TestCase):
         with tarfile.open(fileobj=io.BytesIO(files)) as archive:
             text = archive.extractfile("./lib/systemd/system/cluma-agent.service").read().decode()
         for line in ("ExecStart=/usr/bin/cluma-agent serve --state /var/lib/cluma-agent/state"
-                     " $CLUMA_AGENT_OPTIONS", "EnvironmentFile=-/etc/default/cluma-agent",
+                     " --relay-screen 5901 $CLUMA_AGENT_OPTIONS", "EnvironmentFile=-/etc/default/cluma-agent",
                      "User=cluma-agent", "StateDirectory=cluma-agent",
                      "StateDirectoryMode=0755"):
             with self.subTest(line):

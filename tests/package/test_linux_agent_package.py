@@ -65,7 +65,7 @@ class LinuxAgentPackageTest(unittest.TestCase):
         unit = read_unit(self.unit_text)
         self.assertEqual(unit[("Service", "ExecStart")],
                          [INSTALLED_AGENT + " serve --state /var/lib/cluma-agent/state"
-                          " $CLUMA_AGENT_OPTIONS"])
+                          " --relay-screen 5901 $CLUMA_AGENT_OPTIONS"])
         self.assertEqual(unit[("Service", "EnvironmentFile")], ["-/etc/default/cluma-agent"])
         # Its own system user: a dynamic user's state would be closed to the students.
         self.assertEqual(unit[("Service", "User")], ["cluma-agent"])

@@ -1,6 +1,6 @@
-"""The Linux screen's autostart script (packaging/linux/screen/cluma-screen-x11vnc): which
-console it lets watch, with which password and name, and when it serves nothing, run with a
-stand-in x11vnc that records its command lines."""
+"""The Linux screen's autostart script (packaging/linux/screen/cluma-screen-x11vnc): that it
+serves on loopback alone (the agent's door takes the screen port), with which password and
+name, and when it serves nothing, run with a stand-in x11vnc that records its command lines."""
 
 import os
 import shutil
@@ -13,26 +13,20 @@ from package_support import env
 
 FAKE_X11VNC = """#!/bin/sh
 printf '%s\\n' "$*" >>"$RECORD"
-if [ "$1" = -storepasswd ]; then printf 'stored\\n' >"$3"; fi
 """
-PINNED = 'CLUMA_AGENT_OPTIONS="--console 192.168.1.10 --name Room12-PC3"\n'
-REMEMBERED = "console 192.168.1.20\nlocal 192.168.1.33\n"
+NAMED = 'CLUMA_AGENT_OPTIONS="--console 192.168.1.10 --name Room12-PC3"\n'
 X_SESSION = {"DISPLAY": ":4242", "XDG_SESSION_TYPE": "x11"}
 
-# name, /etc/default/cluma-agent, the agent's state, the room password file, the session,
-# then the console let in (None: nothing served), the password, the desktop name.
+# name, /etc/default/cluma-agent, the room password file, the session, then whether x11vnc is
+# started, the password it is given, the desktop name.
 CASES = [
-    ("pinned console", PINNED, REMEMBERED, None, X_SESSION,
-     "192.168.1.10", "fernway_417", "Room12-PC3"),
-    ("remembered console", '#CLUMA_AGENT_OPTIONS="--console 192.168.1.10"\n', REMEMBERED,
-     "room-secret\r\nsecond line\n", X_SESSION, "192.168.1.20", "room-secret", os.uname().nodename),
-    ("garbled pin, no fallback", 'CLUMA_AGENT_OPTIONS="--console 192.168.1.010"\n', REMEMBERED,
-     None, X_SESSION, None, None, None),
-    ("no console known", None, "console 999.1.1.1\nlocal 192.168.1.33\n", None, X_SESSION,
-     None, None, None),
-    ("Wayland session", PINNED, REMEMBERED, None, {"DISPLAY": ":0", "XDG_SESSION_TYPE": "wayland"},
-     None, None, None),
-    ("no X display", PINNED, REMEMBERED, None, {"XDG_SESSION_TYPE": "tty"}, None, None, None),
+    ("the agent's name, the fixed password", NAMED, None, X_SESSION, True, "fernway_417",
+     "Room12-PC3"),
+    ("the room password, the computer's name", None, "room-secret\r\nsecond line\n", X_SESSION,
+     True, "room-secret", os.uname().nodename),
+    ("Wayland session", NAMED, None, {"DISPLAY": ":0", "XDG_SESSION_TYPE": "wayland"}, False,
+     None, None),
+    ("no X display", NAMED, None, {"XDG_SESSION_TYPE": "tty"}, False, None, None),
 ]
 
 
@@ -56,12 +50,11 @@ class ScreenAutostartTest(unittest.TestCase):
             with open(path, "w") as f:
                 f.write(text)
 
-    def test_the_script_serves_only_the_trusted_console_of_an_x_session(self):
-        for name, defaults, state, password, session, console, secret, desktop in CASES:
+    def test_the_script_serves_an_x_session_on_loopback_to_the_agents_door(self):
+        for name, defaults, password, session, serves, secret, desktop in CASES:
             with self.subTest(name):
                 shutil.rmtree(os.path.join(self.folder, "root"), ignore_errors=True)
                 self.write("etc/default/cluma-agent", defaults)
-                self.write("var/lib/cluma-agent/state", state)
                 self.write("etc/cluma-agent/room-password", password)
                 record = os.path.join(self.folder, "record-" + name.replace(" ", "-"))
                 runtime = os.path.join(self.folder, "runtime-" + name.replace(" ", "-"))
@@ -76,15 +69,19 @@ class ScreenAutostartTest(unittest.TestCase):
                 if os.path.exists(record):
                     with open(record) as f:
                         calls = f.read().splitlines()
-                if console is None:
+                if not serves:
                     self.assertEqual(calls, [])
                     self.assertIn("cluma-screen-x11vnc: ", result.stderr)
                     continue
+                # The password only in a file of this user's, never on a command line, which
+                # every user of the machine may read.
                 password_file = os.path.join(runtime, "cluma-screen", "passwd")
                 self.assertEqual(calls, [
-                    f"-storepasswd {secret} {password_file}",
-                    f"-display {session['DISPLAY']} -rfbport 5900 -desktop {desktop} -rfbauth "
-                    f"{password_file} -allow {console} -forever -shared"])
+                    f"-display {session['DISPLAY']} -localhost -rfbport 5901 -desktop {desktop} "
+                    f"-passwdfile {password_file} -forever -shared"])
+                self.assertNotIn(secret, "\n".join(calls))
+                with open(password_file) as f:
+                    self.assertEqual(f.read(), secret + "\n")
                 self.assertEqual(stat.S_IMODE(os.stat(password_file).st_mode), 0o600)
 
 

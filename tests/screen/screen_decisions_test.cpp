@@ -1,8 +1,8 @@
-// The screen server's decisions: who may watch, what changed on the screen, the command line.
+// The screen server's decisions: what changed on the screen, how often it is read, the command
+// line.
 #include "screen/change_finder.h"
 #include "screen/poll_pace.h"
 #include "screen/screen_options.h"
-#include "screen/watch_trust.h"
 
 #include <gtest/gtest.h>
 
@@ -16,56 +16,6 @@ TEST(PollWait, AStillScreenIsReadLessOftenUpToEightTimesTheInterval) {
         SCOPED_TRACE(quietReads);
         EXPECT_EQ(PollWait(milliseconds(50), quietReads), milliseconds(expected));
     }
-}
-
-struct TrustCase {
-    std::string pinned;
-    std::optional<std::string> remembered;
-    std::string peer;
-    bool allowed;
-    std::string trusted;
-};
-
-TEST(WatchTrust, OnlyThePinnedElseTheRememberedConsoleMayWatch) {
-    const TrustCase cases[] = {
-        {"", std::nullopt, "10.0.0.1", false, ""},
-        {"", "10.0.0.1", "10.0.0.1", true, "10.0.0.1"},
-        {"", "10.0.0.1", "10.0.0.2", false, "10.0.0.1"},
-        {"", "10.0.0.1", "10.0.0.10", false, "10.0.0.1"},
-        {"", "10.0.0.1", "10.0.0.1 ", false, "10.0.0.1"},
-        {"", "10.0.0.1", "", false, "10.0.0.1"},
-        {"", "10.0.0.1", "::ffff:10.0.0.1", true, "10.0.0.1"},
-        {"", "10.0.0.1", "::FFFF:10.0.0.1", true, "10.0.0.1"},
-        {"", "10.0.0.1", "::ffff:", false, "10.0.0.1"},
-        {"", "10.0.0.1", "fe80::1", false, "10.0.0.1"},
-        {"10.0.0.9", "10.0.0.1", "10.0.0.1", false, "10.0.0.9"},
-        {"10.0.0.9", "10.0.0.1", "10.0.0.9", true, "10.0.0.9"},
-        {"10.0.0.9", std::nullopt, "10.0.0.9", true, "10.0.0.9"},
-        {"not an address", "10.0.0.1", "10.0.0.1", false, ""},
-    };
-    for (const TrustCase& c : cases) {
-        SCOPED_TRACE("pinned '" + c.pinned + "', remembered '" + c.remembered.value_or("-") +
-                     "', peer '" + c.peer + "'");
-        WatchTrust trust(c.pinned, [&]() -> std::optional<ConsoleState> {
-            if (!c.remembered) {
-                return std::nullopt;
-            }
-            return ConsoleState{*c.remembered, "10.0.0.50"};
-        });
-        WatchDecision decision = trust.Decide(c.peer);
-        EXPECT_EQ(decision.allowed, c.allowed);
-        EXPECT_EQ(decision.trusted, c.trusted);
-    }
-}
-
-TEST(WatchTrust, TheRememberedConsoleIsReadAgainForEveryConnection) {
-    std::optional<ConsoleState> inFile;
-    WatchTrust trust("", [&] { return inFile; });
-    EXPECT_FALSE(trust.Decide("10.0.0.1").allowed);
-    inFile = ConsoleState{"10.0.0.1", "10.0.0.50"};
-    EXPECT_TRUE(trust.Decide("10.0.0.1").allowed);
-    inFile = ConsoleState{"10.0.0.2", "10.0.0.50"};
-    EXPECT_FALSE(trust.Decide("10.0.0.1").allowed);
 }
 
 struct ChangeCase {

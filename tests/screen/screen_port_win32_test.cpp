@@ -1,7 +1,9 @@
 // The screen server's port on Windows: taken exclusively (SO_EXCLUSIVEADDRUSE), so that no
-// other program may bind it beside the server whatever options it sets, and still served by
-// the library; a port already taken is said so. Whether Windows then keeps another socket off
+// other program may bind it beside the server whatever options it sets, and served by the
+// library through the keyed door, its local pair and its relay on Winsock; a port already taken
+// is said so. Whether Windows then keeps another socket off
 // the port cannot be shown under Wine: the option is read back from the socket instead.
+#include "keyed/keyed_client.h"
 #include "platform/net.h"
 #include "screen/screen_server.h"
 
@@ -36,8 +38,14 @@ struct Networking {
 TEST(ScreenServerPortWin32, ThePortIsTakenExclusivelyAndServed) {
     Networking networking;
     StillDesktop desktop;
+    const keyed::SecretKey console = *keyed::GenerateSecretKey();
+    const keyed::SecretKey pc = *keyed::GenerateSecretKey();
     ScreenServerSettings settings;
     settings.port = 0;
+    settings.pcKey = [&pc] { return std::optional<keyed::SecretKey>(pc); };
+    settings.acceptConsole = [&console](const keyed::PublicKey& key) {
+        return key == console.Public();
+    };
     std::ostringstream log;
     ScreenServer server(desktop, settings, log);
     std::string error;
@@ -51,12 +59,18 @@ TEST(ScreenServerPortWin32, ThePortIsTakenExclusivelyAndServed) {
         << platform::DescribeSocketError(platform::LastSocketError());
     EXPECT_TRUE(exclusive);
 
-    // The library serves the socket handed to it: a connection gets the server's greeting.
+    // A console's connection gets the library's greeting, sealed on the way.
     std::atomic<bool> stop{false};
     std::thread serving([&] { server.Run(stop); });
-    platform::Socket viewer = platform::CreateTcpSocket();
-    ASSERT_TRUE(platform::StartConnect(viewer, "127.0.0.1", server.Port()));
-    ASSERT_EQ(platform::WaitReadable(viewer, 10000), platform::Wait::ready);
+    platform::Socket network = platform::CreateTcpSocket();
+    int code = 0;
+    ASSERT_TRUE(platform::StartConnect(network, "127.0.0.1", server.Port()));
+    ASSERT_EQ(platform::FinishConnect(network, 10000, code), platform::Wait::ready);
+    keyed::KeyedConnection keyed = keyed::OpenKeyedConnection(
+        std::move(network), console,
+        [&pc](const keyed::PublicKey& key) { return key == pc.Public(); }, 10000);
+    ASSERT_EQ(keyed.met.result, keyed::HandshakeResult::done);
+    const platform::Socket& viewer = keyed.plain;
     char greeting[12] = {};
     int got = 0;
     while (got < 12 && platform::WaitReadable(viewer, 10000) == platform::Wait::ready) {

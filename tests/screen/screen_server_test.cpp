@@ -1,7 +1,8 @@
 // The screen server on loopback with a desktop in memory and libvncclient as the viewer: the
-// trusted console gets the desktop's pattern and its name, and its pointer reaches the desktop;
-// any other address is refused before a pixel is sent, and the refusal is logged. A port
-// already taken is said so, and a greeting left half-sent holds the other viewers only briefly.
+// console with the room's key gets the desktop's pattern and its name, and its pointer reaches
+// the desktop; a viewer without that key, from any address, is refused before a byte of the
+// screen is sent, and the refusal is logged. A port already taken is said so, and a greeting
+// left half-sent holds the other viewers only briefly.
 #include "screen/screen_server.h"
 
 #include "viewer_from.h"
@@ -68,8 +69,19 @@ template <typename Condition> bool Eventually(Condition condition) {
     return condition();
 }
 
-rfbClient* Connect(const char* from, std::uint16_t port) {
-    return viewer_from::Connect(from, "127.0.0.1", port, "fernway_417");
+const keyed::SecretKey& RoomKey() {
+    static const keyed::SecretKey key = *keyed::GenerateSecretKey();
+    return key;
+}
+
+const keyed::SecretKey& PcKey() {
+    static const keyed::SecretKey key = *keyed::GenerateSecretKey();
+    return key;
+}
+
+rfbClient* Connect(const char* from, std::uint16_t port,
+                   const keyed::SecretKey* console = &RoomKey()) {
+    return viewer_from::Connect(from, "127.0.0.1", port, "fernway_417", console);
 }
 
 std::uint32_t Received(const rfbClient* client, int x, int y) {
@@ -112,7 +124,10 @@ protected:
         settings.port = 0;
         settings.desktopName = "Room 4 PC 9";
         settings.password = "fernway_417";
-        settings.decide = [this](std::string_view peer) { return trust.Decide(peer); };
+        settings.pcKey = [] { return std::optional<keyed::SecretKey>(PcKey()); };
+        settings.acceptConsole = [](const keyed::PublicKey& key) {
+            return key == RoomKey().Public();
+        };
         server = std::make_unique<ScreenServer>(desktop, settings, log);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
@@ -131,7 +146,6 @@ protected:
     }
 
     FakeDesktop desktop;
-    WatchTrust trust{"", [] { return ConsoleState{"127.0.0.5", "127.0.0.1"}; }};
     std::ostringstream log;
     std::unique_ptr<ScreenServer> server;
     std::atomic<bool> stop{false};
@@ -150,9 +164,12 @@ TEST_F(ScreenServerTest, TheConsoleSeesTheScreenAndOperatesIt) {
 }
 
 TEST_F(ScreenServerTest, AHalfSentGreetingHoldsTheOtherViewersForSecondsNotTwenty) {
-    // From the console's address, so that the server lets it in and waits for its greeting.
-    int stalled = viewer_from::ConnectSocket("127.0.0.5", "127.0.0.1", server->Port());
-    ASSERT_GE(stalled, 0);
+    // The console's own connection, so that the server lets it in and waits for its greeting.
+    keyed::KeyedConnection keyedStall = keyed::OpenKeyedConnection(
+        platform::Socket(viewer_from::ConnectSocket("127.0.0.5", "127.0.0.1", server->Port())),
+        RoomKey(), [](const keyed::PublicKey& key) { return key == PcKey().Public(); }, 5000);
+    ASSERT_EQ(keyedStall.met.result, keyed::HandshakeResult::done);
+    const int stalled = static_cast<int>(keyedStall.plain.Native());
     timeval bound{10, 0};
     ASSERT_EQ(::setsockopt(stalled, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound), 0);
     char version[12] = {};
@@ -165,23 +182,39 @@ TEST_F(ScreenServerTest, AHalfSentGreetingHoldsTheOtherViewersForSecondsNotTwent
     // up on it. So it is not served beside the stalled one but after it, and it must be served
     // within 10 s (the library gives up when the server has sent nothing for that long): in
     // about 2 s with the server's wait, never before the library's old 20 s would have passed.
-    rfbClient* client =
-        viewer_from::Connect("127.0.0.5", "127.0.0.1", server->Port(), "fernway_417", 10);
+    rfbClient* client = viewer_from::Connect("127.0.0.5", "127.0.0.1", server->Port(),
+                                             "fernway_417", &RoomKey(), 10);
     ASSERT_NE(client, nullptr) << StoppedLog();
     EXPECT_TRUE(ReceivesThePattern(client));
     viewer_from::Disconnect(client);
     // The server let the stalled connection go: it sees the end, not its receive bound.
     EXPECT_EQ(::recv(stalled, version, sizeof version, 0), 0);
-    ::close(stalled);
 }
 
-TEST_F(ScreenServerTest, AnyOtherAddressIsRefusedAndLogged) {
-    EXPECT_EQ(Connect("127.0.0.6", server->Port()), nullptr);
+TEST_F(ScreenServerTest, AViewerWithoutTheRoomsKeyGetsNotAByteOfTheScreen) {
+    // A screen viewer of any make connects from the console's address and waits for the
+    // server's greeting, as they all do first: it gets none, and the door lets it go.
+    const int plain = viewer_from::ConnectSocket("127.0.0.5", "127.0.0.1", server->Port());
+    ASSERT_GE(plain, 0);
+    timeval bound{10, 0};
+    ASSERT_EQ(::setsockopt(plain, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound), 0);
+    char got[64];
+    EXPECT_EQ(::recv(plain, got, sizeof got, 0), 0) << "closed without a byte";
+    ::close(plain);
+    // One that speaks first, with the room's password: nothing either.
+    EXPECT_EQ(Connect("127.0.0.5", server->Port(), nullptr), nullptr);
+    const keyed::SecretKey other = *keyed::GenerateSecretKey();
+    EXPECT_EQ(Connect("127.0.0.5", server->Port(), &other), nullptr);
     std::string text = StoppedLog();
-    EXPECT_NE(text.find("refused a connection from 127.0.0.6: this PC lets only its console "
-                        "127.0.0.5 watch"),
+    EXPECT_NE(text.find("refused a connection from 127.0.0.5: it did not prove itself with the "
+                        "room's console key"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("refused a connection from 127.0.0.5: its key " +
+                        keyed::Fingerprint(other.Public()) + " is not the room's console key"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("is watching"), std::string::npos) << text;
 }
 
 // Another program already listens on the port the server is given: the server says so in the

@@ -2,9 +2,14 @@
 // then answers commands on standard input, one line each, until "quit" or the end of input:
 //   frame PATH   writes the screen as it has arrived so far to PATH (binary PPM), says "ok"
 //   click X Y    presses and releases the left button at (X, Y), says "ok"
-// It first says "connected NAME WIDTH HEIGHT", or "refused" and ends with 1.
-// Usage: cluma-screen-viewer FROM SERVER PORT PASSWORD
+// It first says "connected NAME WIDTH HEIGHT", or "refused" and ends with 1. It proves itself
+// with the console key in KEYFILE (made there when missing), or with none for "-".
+// Usage: cluma-screen-viewer FROM SERVER PORT PASSWORD KEYFILE
+//        cluma-screen-viewer --make-key KEYFILE   (makes the key when missing; says its public
+//                                                  half, for the PCs that are to trust it)
 #include "viewer_from.h"
+
+#include "keyed/key_store.h"
 
 #include <poll.h>
 
@@ -40,12 +45,30 @@ bool WriteFrame(const rfbClient* client, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: cluma-screen-viewer FROM SERVER PORT PASSWORD\n";
+    if (argc == 3 && std::string(argv[1]) == "--make-key") {
+        keyed::OwnKey made = keyed::LoadOrMakeSecretKey(keyed::KeyRole::console, argv[2]);
+        if (!made.key) {
+            std::cerr << "cluma-screen-viewer: " << made.error << "\n";
+            return 1;
+        }
+        std::cout << keyed::FormatPublicKey(keyed::KeyRole::console, made.key->Public());
+        return 0;
+    }
+    if (argc != 6) {
+        std::cerr << "usage: cluma-screen-viewer FROM SERVER PORT PASSWORD KEYFILE\n";
         return 64;
     }
     rfbClientLog = rfbClientErr = Quiet;
-    rfbClient* client = viewer_from::Connect(argv[1], argv[2], std::atoi(argv[3]), argv[4]);
+    keyed::OwnKey console;
+    if (std::string(argv[5]) != "-") {
+        console = keyed::LoadOrMakeSecretKey(keyed::KeyRole::console, argv[5]);
+        if (!console.key) {
+            std::cerr << "cluma-screen-viewer: " << console.error << "\n";
+            return 1;
+        }
+    }
+    rfbClient* client = viewer_from::Connect(argv[1], argv[2], std::atoi(argv[3]), argv[4],
+                                             console.key ? &*console.key : nullptr);
     if (client == nullptr) {
         std::cout << "refused" << std::endl;
         return 1;

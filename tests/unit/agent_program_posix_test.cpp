@@ -1,6 +1,8 @@
 // The agent as a technician runs it: a real process, real sockets on loopback.
 #include "discovery/subnet_probe.h"
 #include "platform/net.h"
+#include "room/room_protocol.h"
+#include "support/console_prover.h"
 #include "support/fake_agent.h"
 #include "support/scratch_dir.h"
 
@@ -171,8 +173,9 @@ TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
                         "--verbose", "--state", dir.Path("state")},
                        dir);
     ASSERT_TRUE(WaitFor([&] { return Answers("127.0.0.33", port); }, 5000)) << agent.Err();
-    // The connection above was a probe too: once its prober is written down the agent is idle
-    // again, and the scan's 50 ms wait for the name does not race that write.
+    // A console proves itself on the key port and is remembered; the probe is not.
+    const keyed::SecretKey console = *keyed::GenerateSecretKey();
+    EXPECT_EQ(ProveConsoleFrom("127.0.0.1", "127.0.0.33", kKeyPort, console), "ok Lab PC 3");
     ASSERT_TRUE(
         WaitFor([&] { return dir.Read("state").find("127.0.0.1") != std::string::npos; }, 5000))
         << agent.Err();
@@ -200,9 +203,9 @@ TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
     EXPECT_NE(agent.Out().find("stopped"), std::string::npos) << agent.Out();
 }
 
-// A home the agent cannot keep its state under (~/.local/state): every probe is still
-// answered, and the error output says why once, not at every probe. The agent runs as nobody
-// when the tests run as root, whom mode 000 would not stop.
+// A home the agent cannot keep its key and state under (~/.local/state): every probe is still
+// answered, and the error output says once why no console can prove itself. The agent runs as
+// nobody when the tests run as root, whom mode 000 would not stop.
 TEST(AgentProgram, AHomeItCannotKeepStateInCostsTheStateNotTheAnswers) {
     struct Case {
         const char* what;
@@ -220,7 +223,7 @@ TEST(AgentProgram, AHomeItCannotKeepStateInCostsTheStateNotTheAnswers) {
          [](const std::string& home) {
              ASSERT_EQ(::close(::open(home.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)), 0);
          },
-         " is there but is not a folder"},
+         std::string(": ") + std::strerror(ENOTDIR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,13 +242,14 @@ TEST(AgentProgram, AHomeItCannotKeepStateInCostsTheStateNotTheAnswers) {
             SCOPED_TRACE("probe " + std::to_string(probe));
             EXPECT_EQ(NameFrom("127.0.0.36", port), "Lab PC 36") << agent.Err();
         }
-        agent.Signal(SIGTERM); // the last, forced write fails too, and says nothing new
+        agent.Signal(SIGTERM);
         EXPECT_EQ(agent.WaitExit(5000), 0) << agent.Err();
         ::chmod(home.c_str(), 0700); // so that the scratch folder can be removed
 
         std::vector<std::string> said = LinesWith(agent.Err(), "cluma-agent:");
         ASSERT_EQ(said.size(), 1u) << agent.Err();
-        EXPECT_NE(said[0].find("cannot remember the console"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("no console can prove itself to this PC"), std::string::npos)
+            << said[0];
         EXPECT_NE(said[0].find(home), std::string::npos) << said[0];
         EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
     }

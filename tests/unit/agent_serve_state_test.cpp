@@ -1,10 +1,16 @@
-// serve remembers the console that probed it: the prober's address and the address of this
-// machine that the probe reached, as the console's trust decides, written at most once a minute
-// on a clock of the test's own.
+// serve remembers the console that proved itself with the room's console key: its address and
+// the address of this machine that it reached, as the console's trust decides, written at most
+// once a minute on a clock of the test's own. A probe alone is answered and never remembered.
 #include "agent/agent_serve.h"
+#include "keyed/key_file.h"
+#include "keyed/key_store.h"
+#include "keyed/keyed_client.h"
+#include "node/console_key_setting.h"
+#include "node/console_key_trust.h"
 #include "node/console_state.h"
 #include "node/console_trust.h"
 #include "platform/net.h"
+#include "support/console_prover.h"
 #include "support/fake_agent.h"
 #include "support/scratch_dir.h"
 
@@ -29,16 +35,22 @@ protected:
         platform::StopNetworking();
     }
 
-    void Start(const std::string& pinned = "", const std::string& bind = kAgentAddress) {
+    void Start(const std::string& pinned = "", const std::string& bind = kAgentAddress,
+               std::optional<keyed::PublicKey> consoleKey = std::nullopt) {
         ServeSettings settings;
         settings.name = "PC 7";
         settings.bindAddress = bind;
         settings.port = PickFreePort();
+        settings.keyPort = PickFreePort();
+        settings.consoleKey = consoleKey;
+        settings.screenPort = screenPort_;
+        settings.screenRelayPort = relayPort_;
         settings.statePath = statePath_;
         settings.pinnedConsole = pinned;
         settings.onListening = [this] { listening_ = true; };
         settings.clock = [this] { return TrustClock::time_point(seconds(clockSeconds_.load())); };
         port_ = settings.port;
+        keyPort_ = settings.keyPort;
         thread_ = std::thread([this, settings] { ServeProbes(settings, stop_, out_, err_); });
         ASSERT_TRUE(WaitFor([this] { return listening_.load(); }, kBound));
     }
@@ -66,6 +78,16 @@ protected:
         return ReceiveUntilClosed(socket, kBound);
     }
 
+    // The console with the given key proving itself from a loopback address: the agent's answer.
+    std::string ProveFrom(const char* source, const keyed::SecretKey& key = RoomKey()) {
+        return ProveConsoleFrom(source, kAgentAddress, keyPort_, key);
+    }
+
+    static const keyed::SecretKey& RoomKey() {
+        static const keyed::SecretKey key = *keyed::GenerateSecretKey();
+        return key;
+    }
+
     // On Windows the agent's replace fails while this read has the file open, and the agent
     // tries again 5 s later on its clock: the clock moves on while the test waits.
     bool WaitRemembered(const ConsoleState& state) {
@@ -80,6 +102,9 @@ protected:
     ScratchDir dir_;
     std::string statePath_ = dir_.Path("state");
     std::uint16_t port_ = 0;
+    std::uint16_t keyPort_ = 0;
+    std::uint16_t screenPort_ = 0;
+    std::uint16_t relayPort_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> listening_{false};
     std::atomic<int> clockSeconds_{0};
@@ -96,15 +121,15 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-TEST_F(ServeStateTest, KeepsTheConsoleThatStillProbesUntilItIsSilentForThreeRescans) {
+TEST_F(ServeStateTest, KeepsTheConsoleThatStillProvesItselfUntilItIsSilentForThreeRescans) {
     Start();
-    EXPECT_EQ(ProbeFrom("127.0.0.9"), "PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
     ASSERT_TRUE(WaitRemembered({"127.0.0.9", kAgentAddress}));
     clockSeconds_ = 30;
-    EXPECT_EQ(ProbeFrom("127.0.0.10"), "PC 7");
-    EXPECT_EQ(ProbeFrom("127.0.0.10"), "PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
     clockSeconds_ = 100;
-    EXPECT_EQ(ProbeFrom("127.0.0.10"), "PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
     ASSERT_TRUE(WaitRemembered({"127.0.0.10", kAgentAddress}));
     std::string log = Stop();
     EXPECT_EQ(Count(log, "remembering the console"), 2u) << log;
@@ -113,17 +138,128 @@ TEST_F(ServeStateTest, KeepsTheConsoleThatStillProbesUntilItIsSilentForThreeResc
               1u)
         << log;
     EXPECT_EQ(Count(log, "not remembering 127.0.0.10 as the console: the console 127.0.0.9 "
-                         "still searches this machine"),
+                         "still proves itself to this machine"),
               1u)
         << log;
+    EXPECT_EQ(Count(log, "trusting the console key"), 1u) << log;
+}
+
+TEST_F(ServeStateTest, OnlyAConsoleWithTheRoomsKeyIsEverRemembered) {
+    const keyed::SecretKey other = *keyed::GenerateSecretKey();
+    struct Case {
+        const char* what;
+        std::optional<keyed::PublicKey> given; // the key an administrator gave, if any
+        const keyed::SecretKey* first;         // proves itself first, if any
+    };
+    const Case cases[] = {
+        {"the key an administrator gave", RoomKey().Public(), nullptr},
+        {"the first key that proved itself", std::nullopt, &RoomKey()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        statePath_ = dir.Path("state");
+        stop_ = false;
+        listening_ = false;
+        clockSeconds_ = 0;
+        err_.str("");
+        Start("", kAgentAddress, c.given);
+        if (c.first != nullptr) {
+            EXPECT_EQ(ProveFrom("127.0.0.9", *c.first), "ok PC 7");
+        }
+        // A probe from anywhere, at any time, and another key, however long the console is
+        // silent: never remembered.
+        for (int silence : {0, 71, 500}) {
+            clockSeconds_ = silence;
+            EXPECT_EQ(ProbeFrom("127.0.0.66"), "PC 7");
+            EXPECT_EQ(ProveFrom("127.0.0.66", other), "refused");
+        }
+        EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+        ASSERT_TRUE(WaitRemembered({"127.0.0.10", kAgentAddress}));
+        std::string log = Stop();
+        thread_ = std::thread();
+        EXPECT_EQ(Count(log, "remembering the console"), c.first != nullptr ? 2u : 1u) << log;
+        EXPECT_EQ(Count(log, "refused 127.0.0.66: its key " + keyed::Fingerprint(other.Public()) +
+                                 " is not the room's console key"),
+                  1u)
+            << log;
+        bool missing = false;
+        std::string error;
+        const auto kept = keyed::ReadPublicKeyFile(keyed::KeyRole::console,
+                                                   FirstConsoleKeyPath(statePath_), missing, error);
+        EXPECT_EQ(kept.has_value(), c.first != nullptr) << "a given key is never replaced";
+    }
+}
+
+TEST_F(ServeStateTest, AfterAResetTheNextConsoleKeyIsTrusted) {
+    Start();
+    const keyed::SecretKey next = *keyed::GenerateSecretKey();
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.9", next), "refused");
+    std::string error;
+    ASSERT_TRUE(ForgetFirstConsoleKey(FirstConsoleKeyPath(statePath_), error)) << error;
+    EXPECT_EQ(ProveFrom("127.0.0.9", next), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "refused");
+}
+
+// The screen's door (Linux): only the room's console reaches the screen server behind it, and
+// what it reads arrives sealed on the way.
+TEST_F(ServeStateTest, TheScreensDoorLetsOnlyTheRoomsConsoleThrough) {
+    int error = 0;
+    platform::Socket screen = platform::Listen("127.0.0.1", 0, 4, error);
+    ASSERT_TRUE(screen.Valid());
+    relayPort_ = platform::LocalPort(screen);
+    screenPort_ = PickFreePort();
+    std::atomic<bool> serving{true};
+    std::thread server([&] {
+        // A screen server's first words to every connection.
+        while (serving && platform::WaitReadable(screen, 50) != platform::Wait::failed) {
+            std::string peer;
+            platform::SetNonBlocking(screen, true);
+            platform::Socket viewer = platform::Accept(screen, peer);
+            if (viewer.Valid()) {
+                platform::Send(viewer, "RFB 003.008\n", 12);
+                platform::ShutdownSend(viewer);
+                ReceiveUntilClosed(viewer, kBound);
+            }
+        }
+    });
+    Start();
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7"); // the agent keeps the room's key
+    auto greeting = [&](const keyed::SecretKey* key) {
+        platform::Socket network = platform::CreateTcpSocket();
+        int code = 0;
+        platform::SetNonBlocking(network, true);
+        platform::StartConnect(network, kAgentAddress, screenPort_);
+        if (platform::FinishConnect(network, kBound, code) != platform::Wait::ready) {
+            return std::string("no connection");
+        }
+        if (key == nullptr) {
+            return ReceiveUntilClosed(network, kBound);
+        }
+        keyed::KeyedConnection keyed = keyed::OpenKeyedConnection(
+            std::move(network), *key, [](const keyed::PublicKey&) { return true; }, kBound);
+        if (keyed.met.result != keyed::HandshakeResult::done) {
+            return std::string("refused");
+        }
+        return ReceiveUntilClosed(keyed.plain, kBound);
+    };
+    const keyed::SecretKey other = *keyed::GenerateSecretKey();
+    EXPECT_EQ(greeting(&RoomKey()), "RFB 003.008\n");
+    EXPECT_EQ(greeting(&other), "refused");
+    EXPECT_EQ(greeting(nullptr), "") << "a viewer without a key gets not a byte";
+    serving = false;
+    server.join();
+    std::string log = Stop();
+    EXPECT_EQ(Count(log, "refused a connection from 127.0.0.1: its key"), 1u) << log;
 }
 
 TEST_F(ServeStateTest, AnAgentOnAllAddressesDoesNotTakeThisMachineForItsConsole) {
     Start("", "");
-    EXPECT_EQ(ProbeFrom("127.0.0.9"), "PC 7");
+    EXPECT_EQ(ProveConsoleFrom("127.0.0.9", "127.0.0.1", keyPort_, RoomKey()), "ok PC 7");
     std::string log = Stop();
     EXPECT_FALSE(ReadConsoleState(statePath_).has_value());
-    EXPECT_EQ(Count(log, "not remembering 127.0.0.9 as the console: the search came from this "
+    EXPECT_EQ(Count(log, "not remembering 127.0.0.9 as the console: it proved itself from this "
                          "machine"),
               1u)
         << log;
@@ -135,9 +271,9 @@ TEST_F(ServeStateTest, APinnedAgentRemembersOnlyItsConsoleAndWritesAtMostOnceAMi
     Start("127.0.0.9");
     // What was remembered before the pin is forgotten at once.
     EXPECT_TRUE(WaitFor([&] { return !ReadConsoleState(statePath_).has_value(); }, kBound));
-    EXPECT_EQ(ProbeFrom("127.0.0.10"), "PC 7");
-    EXPECT_EQ(ProbeFrom("127.0.0.9"), "PC 7");
-    EXPECT_EQ(ProbeFrom("127.0.0.10"), "PC 7"); // served after the one from .9
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7"); // served after the one from .9
     // Within the minute of the forgetting: held back, then written on the idle wake-up.
     EXPECT_FALSE(ReadConsoleState(statePath_).has_value());
     clockSeconds_ = 60;
@@ -168,7 +304,7 @@ TEST_F(ServeStateTest, AStateFileThatCannotBeWrittenIsReportedOnceAndServingGoes
     std::filesystem::create_directories(statePath_);
     Start();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ProbeFrom("127.0.0.9"), "PC 7");
+        EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
     }
     std::string log = Stop();
     EXPECT_EQ(Count(log, "cannot remember the console 127.0.0.9"), 1u) << log;

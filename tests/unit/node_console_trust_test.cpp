@@ -1,5 +1,5 @@
-// Which prober the agent trusts as its console, and when it writes that down: each case is a
-// room's sequence of probes on a clock of the test's own.
+// Which proven console the agent remembers, and when it writes that down: each case is a
+// room's sequence of consoles proving themselves, on a clock of the test's own.
 #include "node/console_trust.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct Step {
     int afterSeconds; // since the step before
     const char* peer;
     const char* local;
-    ProbeVerdict verdict;
+    ConsoleVerdict verdict;
     const char* trusted; // the console trusted after the probe ("": none)
     bool writes;         // whether the state file is written after the probe
 };
@@ -28,10 +28,10 @@ struct Case {
     std::vector<Step> steps;
 };
 
-constexpr auto trusted = ProbeVerdict::trusted;
-constexpr auto knownStillHere = ProbeVerdict::knownStillHere;
-constexpr auto thisMachine = ProbeVerdict::thisMachine;
-constexpr auto notPinned = ProbeVerdict::notPinned;
+constexpr auto trusted = ConsoleVerdict::trusted;
+constexpr auto knownStillHere = ConsoleVerdict::knownStillHere;
+constexpr auto thisMachine = ConsoleVerdict::thisMachine;
+constexpr auto notPinned = ConsoleVerdict::notPinned;
 const ConsoleTrust::Settings kOpen{"", false};
 const ConsoleTrust::Settings kLoopbackAlone{"", true};
 const ConsoleTrust::Settings kPinned{"10.0.0.1", false};
@@ -99,7 +99,7 @@ TEST(ConsoleTrust, KeepsTheKnownConsoleIgnoresThisMachineAndWritesAtMostOnceAMin
             SCOPED_TRACE(std::string(step.peer) + " after " + std::to_string(step.afterSeconds) +
                          " s");
             now += seconds(step.afterSeconds);
-            EXPECT_EQ(trust.Probed(step.peer, step.local), step.verdict);
+            EXPECT_EQ(trust.Proved(step.peer, step.local), step.verdict);
             EXPECT_EQ(trust.Trusted() ? trust.Trusted()->console : "", step.trusted);
             EXPECT_EQ(trust.WriteDue(), step.writes);
             if (trust.WriteDue()) {
@@ -112,7 +112,7 @@ TEST(ConsoleTrust, KeepsTheKnownConsoleIgnoresThisMachineAndWritesAtMostOnceAMin
 TEST(ConsoleTrust, AFailedWriteIsTriedAgainAfterFiveSecondsAndAtStop) {
     TrustClock::time_point now{};
     ConsoleTrust trust(kOpen, std::nullopt, [&now] { return now; });
-    trust.Probed("10.0.0.1", "10.0.0.23");
+    trust.Proved("10.0.0.1", "10.0.0.23");
     ASSERT_TRUE(trust.WriteDue());
     trust.WriteAttempted(false);
     now += seconds(4);
@@ -121,7 +121,7 @@ TEST(ConsoleTrust, AFailedWriteIsTriedAgainAfterFiveSecondsAndAtStop) {
     now += seconds(1);
     EXPECT_TRUE(trust.WriteDue());
     trust.WriteAttempted(true); // and then the minute again
-    trust.Probed("10.0.0.1", "10.0.0.24");
+    trust.Proved("10.0.0.1", "10.0.0.24");
     now += seconds(59);
     EXPECT_FALSE(trust.WriteDue());
 }

@@ -104,6 +104,20 @@ TEST(ViewerStatus, SaysEachPhaseAndReconnectsOnlyALostConnection) {
         {'o', O::connected, P::connected, A::none, "korvidVi: connected to 10.0.0.9:5900 (PC 7)"},
         {'o', O::tooLarge, P::tooLarge, A::none,
          "korvidVi: refused the screen of 10.0.0.9:5900: too large"},
+        {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
+        {'o', O::keyRefused, P::keyRefused, A::none,
+         "korvidVi: 10.0.0.9:5900 trusts another console key"},
+        {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
+        {'o', O::noConsoleKey, P::noConsoleKey, A::none, "korvidVi: no console key"},
+        // A PC that shows another key while reconnecting is not tried again on its own.
+        {'s', O::connected, P::connecting, A::connect, "korvidVi: connecting to 10.0.0.9:5900"},
+        {'o', O::connected, P::connected, A::none, "korvidVi: connected to 10.0.0.9:5900 (PC 7)"},
+        {'o', O::lost, P::reconnecting, A::armRetryTimer,
+         "korvidVi: lost 10.0.0.9:5900, reconnecting (try 1 of 3)"},
+        {'o', O::pcKeyChanged, P::pcKeyChanged, A::none,
+         "korvidVi: refused 10.0.0.9:5900: its key changed"},
+        {'t', O::lost, P::pcKeyChanged, A::none,
+         "korvidVi: refused 10.0.0.9:5900: its key changed"},
     };
     ViewerStatus status("10.0.0.9", 5900);
     int n = 0;

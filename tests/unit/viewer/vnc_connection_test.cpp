@@ -1,5 +1,6 @@
-// The connection against a small libvncserver server on loopback with a known pattern, and the
-// agent's name as the viewer asks for it.
+// The connection against a small libvncserver server on loopback with a known pattern, behind a
+// PC's keyed door as every screen is, and the agent's name as the viewer asks for it.
+#include "node/keyed_door.h"
 #include "support/fake_agent.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/vnc_connection.h"
@@ -81,6 +82,68 @@ private:
     rfbScreenInfoPtr screen_ = nullptr;
 };
 
+const keyed::SecretKey& RoomKey() {
+    static const keyed::SecretKey key = *keyed::GenerateSecretKey();
+    return key;
+}
+
+const keyed::SecretKey& PcKey() {
+    static const keyed::SecretKey key = *keyed::GenerateSecretKey();
+    return key;
+}
+
+// The PC's door on a port of its own, in front of a server on another.
+class Door {
+public:
+    explicit Door(std::uint16_t serverPort) {
+        KeyedDoorSettings settings;
+        settings.pcKey = [] { return std::optional<keyed::SecretKey>(PcKey()); };
+        settings.acceptConsole = [](const keyed::PublicKey& key) {
+            return key == RoomKey().Public();
+        };
+        settings.relayToPort = serverPort;
+        settings.log = [](const std::string&) {};
+        door_ = std::make_unique<KeyedDoor>(std::move(settings));
+        int error = 0;
+        listener_ = platform::Listen("127.0.0.1", 0, 4, error);
+        accepting_ = std::thread([this] {
+            while (!stop_ && platform::WaitReadable(listener_, 50) != platform::Wait::failed) {
+                std::string peer;
+                platform::SetNonBlocking(listener_, true);
+                platform::Socket connection = platform::Accept(listener_, peer);
+                if (connection.Valid()) {
+                    door_->Take(std::move(connection), peer);
+                }
+            }
+        });
+    }
+    ~Door() {
+        stop_ = true;
+        accepting_.join();
+    }
+    std::uint16_t Port() const { return platform::LocalPort(listener_); }
+
+private:
+    std::unique_ptr<KeyedDoor> door_;
+    platform::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::thread accepting_;
+};
+
+VncSettings Settings(std::uint16_t port, const char* password,
+                     const keyed::SecretKey* console = &RoomKey(),
+                     const keyed::PublicKey& pcKnownBy = PcKey().Public()) {
+    VncSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = port;
+    settings.password = password;
+    if (console != nullptr) {
+        settings.consoleKey = *console;
+    }
+    settings.acceptPc = [pcKnownBy](const keyed::PublicKey& key) { return key == pcKnownBy; };
+    return settings;
+}
+
 class Recorder : public VncListener {
 public:
     void OnOutcome(ConnectionOutcome outcome) override {
@@ -147,23 +210,43 @@ int PatternMismatches(const VncConnection& connection) {
 }
 
 TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
-    enum class Peer { server, closedPort };
+    enum class Peer { door, serverAlone, closedPort };
+    const keyed::SecretKey stranger = *keyed::GenerateSecretKey();
     struct Case {
         const char* what;
         Peer peer;
         const char* password;
         std::vector<ConnectionOutcome> outcomes; // the last after the server has gone
         int width = kWidth, height = kHeight;    // the screen the server claims
+        const keyed::SecretKey* console = &RoomKey();
+        keyed::PublicKey pcKnownBy = PcKey().Public();
     };
     using O = ConnectionOutcome;
     const Case cases[] = {
-        {"the right password", Peer::server, "fernway_417", {O::connected, O::lost}},
-        {"only the first 8 characters count", Peer::server, "fernway_4xx", {O::connected, O::lost}},
-        {"a wrong password", Peer::server, "fernwax_417", {O::wrongPassword}},
+        {"the right password", Peer::door, "fernway_417", {O::connected, O::lost}},
+        {"only the first 8 characters count", Peer::door, "fernway_4xx", {O::connected, O::lost}},
+        {"a wrong password", Peer::door, "fernwax_417", {O::wrongPassword}},
         {"nothing listening", Peer::closedPort, "fernway_417", {O::refused}},
-        {"the widest screen held", Peer::server, "fernway_417", {O::connected, O::lost}, 16384, 8},
-        {"one pixel wider", Peer::server, "fernway_417", {O::tooLarge}, 16385, 8},
-        {"30000 by 30000", Peer::server, "fernway_417", {O::tooLarge}, 30000, 30000},
+        {"the widest screen held", Peer::door, "fernway_417", {O::connected, O::lost}, 16384, 8},
+        {"one pixel wider", Peer::door, "fernway_417", {O::tooLarge}, 16385, 8},
+        {"30000 by 30000", Peer::door, "fernway_417", {O::tooLarge}, 30000, 30000},
+        {"a screen server without the door", Peer::serverAlone, "fernway_417", {O::refused}},
+        {"a console key the PC does not trust",
+         Peer::door,
+         "fernway_417",
+         {O::keyRefused},
+         kWidth,
+         kHeight,
+         &stranger},
+        {"a PC key not the one known",
+         Peer::door,
+         "fernway_417",
+         {O::pcKeyChanged},
+         kWidth,
+         kHeight,
+         &RoomKey(),
+         stranger.Public()},
+        {"no console key", Peer::door, "fernway_417", {O::noConsoleKey}, kWidth, kHeight, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,13 +260,18 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
         std::uint16_t port = ntohs(address.sin_port);
-        if (c.peer == Peer::server) {
+        std::unique_ptr<Door> door;
+        if (c.peer != Peer::closedPort) {
             server = std::make_unique<PatternServer>("fernway_417", c.width, c.height);
             ASSERT_TRUE(server->Listening());
             port = server->Port();
         }
+        if (c.peer == Peer::door) {
+            door = std::make_unique<Door>(port);
+            port = door->Port();
+        }
         Recorder recorder;
-        VncConnection connection({"127.0.0.1", port, c.password}, recorder);
+        VncConnection connection(Settings(port, c.password, c.console, c.pcKnownBy), recorder);
         ASSERT_TRUE(recorder.WaitForOutcomes(1));
         if (c.outcomes.front() == O::connected) {
             EXPECT_EQ(recorder.Name(), "PC 7");
@@ -209,8 +297,9 @@ TEST(VncConnection, ShowsTheDesktopNameCutAndWithoutControlBytes) {
         SCOPED_TRACE(sent);
         PatternServer server("fernway_417", kWidth, kHeight, sent.c_str());
         ASSERT_TRUE(server.Listening());
+        Door door(server.Port());
         Recorder recorder;
-        VncConnection connection({"127.0.0.1", server.Port(), "fernway_417"}, recorder);
+        VncConnection connection(Settings(door.Port(), "fernway_417"), recorder);
         ASSERT_TRUE(recorder.WaitForOutcomes(1));
         EXPECT_EQ(recorder.Name(), shown);
     }
@@ -222,8 +311,7 @@ TEST(VncConnection, StopEndsItAtOnceWhileTheServerSaysNothing) {
     platform::Socket silent = platform::Listen("127.0.0.1", port, 4, error);
     ASSERT_TRUE(silent.Valid());
     Recorder recorder;
-    auto connection =
-        std::make_unique<VncConnection>(VncSettings{"127.0.0.1", port, "x"}, recorder);
+    auto connection = std::make_unique<VncConnection>(Settings(port, "x"), recorder);
     std::string peer;
     platform::Socket accepted = platform::Accept(silent, peer); // the handshake now waits
     ASSERT_TRUE(accepted.Valid());

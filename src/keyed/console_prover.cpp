@@ -1,0 +1,51 @@
+#include "keyed/console_prover.h"
+
+#include "keyed/sealed_channel.h"
+#include "keyed/socket_stream.h"
+#include "platform/net.h"
+
+namespace keyed {
+
+ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
+                      const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
+                      const std::atomic<bool>* stop) {
+    ProofResult result;
+    platform::Socket socket = platform::CreateTcpSocket();
+    int error = 0;
+    if (!socket.Valid() || (!source.empty() && !platform::Bind(socket, source.c_str(), 0, error)) ||
+        !platform::SetNonBlocking(socket, true) ||
+        !platform::StartConnect(socket, address.c_str(), port)) {
+        return result;
+    }
+    if (platform::FinishConnect(socket, stepMs, error) != platform::Wait::ready) {
+        if (platform::IsConnectionRefused(error)) {
+            result.outcome = ProofOutcome::unreachable;
+        }
+        return result;
+    }
+    SocketStream stream(socket, stepMs, stop);
+    HandshakeOutcome met = ProveConsole(stream, console, acceptPc);
+    result.pcKey = met.peerKey;
+    if (met.result == HandshakeResult::refusedByPeer) {
+        result.outcome = ProofOutcome::refused;
+        return result;
+    }
+    if (met.result == HandshakeResult::refusedKey) {
+        result.outcome = ProofOutcome::pcRefused;
+        return result;
+    }
+    if (met.result != HandshakeResult::done) {
+        return result;
+    }
+    SealedChannel channel(stream, met.keys, ChannelSide::console);
+    static constexpr std::uint8_t kHello[] = {'h', 'e', 'l', 'l', 'o'};
+    std::vector<std::uint8_t> answer;
+    if (!channel.Send(kHello, sizeof kHello) || !channel.Receive(answer)) {
+        return result;
+    }
+    result.answer.assign(answer.begin(), answer.end());
+    result.outcome = ProofOutcome::accepted;
+    return result;
+}
+
+} // namespace keyed

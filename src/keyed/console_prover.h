@@ -1,0 +1,34 @@
+// The console's side of a keyed connection to one PC: it proves itself with the console's key
+// and says hello, so that the PC's agent remembers it as its console.
+#pragma once
+
+#include "keyed/handshake.h"
+#include "keyed/signing_keys.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace keyed {
+
+enum class ProofOutcome {
+    accepted,    // the PC took the console and answered
+    refused,     // the PC's agent trusts another console key
+    pcRefused,   // the console does not trust the PC's key
+    unreachable, // nothing answers on the key port (an agent of an older build, or none)
+    failed,      // the connection broke, timed out or spoke something else
+};
+
+struct ProofResult {
+    ProofOutcome outcome = ProofOutcome::failed;
+    PublicKey pcKey; // the key the PC proved it holds, once it did
+    std::string answer; // the agent's answer to the hello ("ok NAME")
+};
+
+// Connects to address:port from source (empty: any of this machine's addresses); each step
+// gets stepMs, and a set stop ends it within a tenth of a second.
+ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
+                      const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
+                      const std::atomic<bool>* stop = nullptr);
+
+} // namespace keyed

@@ -1,0 +1,80 @@
+#include "keyed/sealed_relay.h"
+
+#include "keyed/socket_stream.h"
+
+namespace keyed {
+
+namespace {
+
+// Neither side's silence ends the relay: a watched still screen sends nothing for minutes.
+constexpr int kNoTimeLimit = -1;
+
+} // namespace
+
+struct SealedRelay::State {
+    State(platform::Socket networkSocket, platform::Socket plainSocket, const SessionKeys& keys,
+          ChannelSide side)
+        : network(std::move(networkSocket)), plain(std::move(plainSocket)),
+          networkStream(network, kNoTimeLimit, &ended), plainStream(plain, kNoTimeLimit, &ended),
+          channel(networkStream, keys, side) {}
+
+    void End() {
+        if (!ended.exchange(true)) {
+            // The library reads the end of its connection; the peer the end of ours.
+            platform::ShutdownSend(plain);
+            platform::ShutdownSend(network);
+        }
+    }
+
+    void Outgoing() {
+        std::uint8_t buffer[kMaxFramePayload];
+        while (!ended.load()) {
+            if (platform::WaitReadable(plain, 100) == platform::Wait::timeout) {
+                continue;
+            }
+            int got = platform::Receive(plain, reinterpret_cast<char*>(buffer), sizeof buffer);
+            if (got < 0 && platform::IsWouldBlock(platform::LastSocketError())) {
+                continue;
+            }
+            if (got <= 0 || !channel.Send(buffer, static_cast<std::size_t>(got))) {
+                break;
+            }
+        }
+        End();
+    }
+
+    void Incoming() {
+        std::vector<std::uint8_t> data;
+        while (!ended.load() && channel.Receive(data)) {
+            if (!data.empty() && !plainStream.WriteAll(data.data(), data.size())) {
+                break;
+            }
+        }
+        End();
+    }
+
+    std::atomic<bool> ended{false};
+    platform::Socket network;
+    platform::Socket plain;
+    SocketStream networkStream;
+    SocketStream plainStream;
+    SealedChannel channel;
+};
+
+SealedRelay::SealedRelay(platform::Socket network, platform::Socket plain,
+                         const SessionKeys& keys, ChannelSide side)
+    : state_(std::make_shared<State>(std::move(network), std::move(plain), keys, side)),
+      outgoing_([state = state_] { state->Outgoing(); }),
+      incoming_([state = state_] { state->Incoming(); }) {}
+
+bool SealedRelay::Ended() const {
+    return state_->ended.load();
+}
+
+SealedRelay::~SealedRelay() {
+    state_->End();
+    outgoing_.join();
+    incoming_.join();
+}
+
+} // namespace keyed

@@ -1,0 +1,75 @@
+#include "keyed/socket_stream.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace keyed {
+
+namespace {
+
+constexpr int kStopLookMs = 100;
+
+} // namespace
+
+SocketStream::SocketStream(const platform::Socket& socket, int timeoutMs,
+                           const std::atomic<bool>* stop)
+    : socket_(socket), timeoutMs_(timeoutMs), stop_(stop) {
+    platform::SetNonBlocking(socket_, true);
+}
+
+bool SocketStream::WaitFor(bool readable) {
+    int left = timeoutMs_;
+    for (;;) {
+        if (stop_ != nullptr && stop_->load()) {
+            return false;
+        }
+        int slice = stop_ == nullptr ? left : (left < 0 ? kStopLookMs : std::min(left, kStopLookMs));
+        platform::Wait wait = readable ? platform::WaitReadable(socket_, slice)
+                                       : platform::WaitWritable(socket_, slice);
+        if (wait != platform::Wait::timeout) {
+            return wait == platform::Wait::ready;
+        }
+        if (left >= 0) {
+            left -= slice;
+            if (left <= 0) {
+                return false;
+            }
+        }
+    }
+}
+
+bool SocketStream::ReadExact(std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+        int got = platform::Receive(socket_, reinterpret_cast<char*>(data), chunk);
+        if (got > 0) {
+            data += got;
+            size -= static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0 || !platform::IsWouldBlock(platform::LastSocketError()) ||
+            !WaitFor(true)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SocketStream::WriteAll(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+        int sent = platform::Send(socket_, reinterpret_cast<const char*>(data), chunk);
+        if (sent > 0) {
+            data += sent;
+            size -= static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (!platform::IsWouldBlock(platform::LastSocketError()) ||
+            !WaitFor(false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace keyed

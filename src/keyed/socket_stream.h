@@ -1,0 +1,32 @@
+// A ByteStream over a connected socket, each read and write given a time limit, so that a peer
+// that stops half-way holds nothing longer than that.
+#pragma once
+
+#include "keyed/byte_stream.h"
+#include "platform/net.h"
+
+#include <atomic>
+
+namespace keyed {
+
+class SocketStream : public ByteStream {
+public:
+    // The socket stays the caller's; it is switched to non-blocking mode. A set stop ends any
+    // wait within a tenth of a second, as a failure.
+    SocketStream(const platform::Socket& socket, int timeoutMs,
+                 const std::atomic<bool>* stop = nullptr);
+
+    bool ReadExact(std::uint8_t* data, std::size_t size) override;
+    bool WriteAll(const std::uint8_t* data, std::size_t size) override;
+    // A time limit of its own for the reads and writes that follow (negative: none).
+    void SetTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+
+private:
+    bool WaitFor(bool readable);
+
+    const platform::Socket& socket_;
+    int timeoutMs_;
+    const std::atomic<bool>* stop_;
+};
+
+} // namespace keyed

@@ -1,0 +1,77 @@
+// Which console key a PC takes: the one an administrator gave, else the first that proves
+// itself, kept until a reset; never a second one, and no first one that cannot be kept.
+#include "keyed/key_store.h"
+#include "node/console_key_trust.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+using keyed::KeyRole;
+
+TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
+    const keyed::PublicKey room = keyed::GenerateSecretKey()->Public();
+    const keyed::PublicKey other = keyed::GenerateSecretKey()->Public();
+    struct Case {
+        const char* what;
+        std::optional<keyed::PublicKey> given;
+        std::function<void(const std::string& path)> before; // what is at the first key's path
+        std::vector<std::pair<keyed::PublicKey, KeyVerdict>> judged;
+        bool keptAfter; // whether a first key is kept at the end
+    };
+    const Case cases[] = {
+        {"a given key",
+         room,
+         [](const std::string&) {},
+         {{other, KeyVerdict::otherKey}, {room, KeyVerdict::configured}},
+         false},
+        {"no key given: the first",
+         std::nullopt,
+         [](const std::string&) {},
+         {{room, KeyVerdict::firstKept},
+          {room, KeyVerdict::remembered},
+          {other, KeyVerdict::otherKey}},
+         true},
+        {"a kept file that holds no key trusts nobody",
+         std::nullopt,
+         [](const std::string& path) { std::ofstream(path) << "garbled\n"; },
+         {{room, KeyVerdict::otherKey}},
+         false},
+        {"a first key that cannot be kept is not taken",
+         std::nullopt,
+         [](const std::string& path) {
+             std::ofstream(std::filesystem::path(path).parent_path()) << "a file, not a folder";
+         },
+         {{room, KeyVerdict::cannotKeep}, {room, KeyVerdict::cannotKeep}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string path = dir.Path("folder/trusted-console-key");
+        std::filesystem::create_directories(dir.Path("folder"));
+        if (std::string(c.what).find("cannot be kept") != std::string::npos) {
+            std::filesystem::remove(dir.Path("folder"));
+        }
+        c.before(path);
+        ConsoleKeyTrust trust(c.given, path);
+        for (const auto& [key, verdict] : c.judged) {
+            std::string error;
+            EXPECT_EQ(trust.Judge(key, error), verdict);
+            if (verdict == KeyVerdict::cannotKeep) {
+                EXPECT_FALSE(error.empty()) << "the log says why";
+            }
+        }
+        bool missing = false;
+        std::string error;
+        EXPECT_EQ(keyed::ReadPublicKeyFile(KeyRole::console, path, missing, error).has_value(),
+                  c.keptAfter);
+        if (c.keptAfter) {
+            std::string forgot;
+            ASSERT_TRUE(ForgetFirstConsoleKey(path, forgot)) << forgot;
+            EXPECT_EQ(trust.Judge(other, error), KeyVerdict::firstKept) << "after a reset";
+        }
+    }
+}

@@ -1,0 +1,13 @@
+// A console that proves itself to an agent's key port from a loopback address of the test's
+// choice, as the real console does after a scan.
+#pragma once
+
+#include "keyed/signing_keys.h"
+
+#include <cstdint>
+#include <string>
+
+// The agent's answer to the console's hello ("ok NAME"), or what stopped it: "no connection",
+// "refused" (the agent does not trust this key), "handshake failed".
+std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
+                             const keyed::SecretKey& console);
