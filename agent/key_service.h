@@ -24,7 +24,7 @@ inline constexpr int kMaxKeyedConnections = 16;
 inline constexpr int kKeyedStepMs = 2000;
 
 struct KeyServiceSettings {
-    std::string name;  // what the agent answers to a hello
+    std::string name; // what the agent answers to a hello
     keyed::SecretKey pcKey;
     ConsoleKeyTrust* trust = nullptr;
     // A console proved itself from peer, reaching this machine at local. Called from the

@@ -21,7 +21,7 @@ enum class ProofOutcome {
 
 struct ProofResult {
     ProofOutcome outcome = ProofOutcome::failed;
-    PublicKey pcKey; // the key the PC proved it holds, once it did
+    PublicKey pcKey;    // the key the PC proved it holds, once it did
     std::string answer; // the agent's answer to the hello ("ok NAME")
 };
 

@@ -56,8 +56,7 @@ Hash ConsoleTranscript(const Hash& pcTranscript, const PublicKey& console) {
     return hash;
 }
 
-void Sign(std::uint8_t* signature, std::string_view label, const Hash& hash,
-          const SecretKey& key) {
+void Sign(std::uint8_t* signature, std::string_view label, const Hash& hash, const SecretKey& key) {
     std::array<std::uint8_t, 32 + kHashBytes> message{};
     std::memcpy(message.data(), label.data(), label.size());
     std::memcpy(message.data() + label.size(), hash.data(), hash.size());

@@ -68,7 +68,7 @@ std::optional<std::string> ReadKeyFile(const std::string& path, bool& missing, s
         error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         error = path + " is not a file";

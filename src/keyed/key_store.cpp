@@ -54,8 +54,8 @@ std::optional<PublicKey> ReadPublicKeyFile(KeyRole role, const std::string& path
     }
     std::optional<PublicKey> key = ParsePublicKey(role, *text);
     if (!key) {
-        error = path + " holds no " +
-                std::string(role == KeyRole::console ? "console" : "PC") + " key";
+        error =
+            path + " holds no " + std::string(role == KeyRole::console ? "console" : "PC") + " key";
     }
     return key;
 }

@@ -54,9 +54,9 @@ bool SealedChannel::Send(const std::uint8_t* data, std::size_t size) {
         frame[1] = static_cast<std::uint8_t>(sealed & 0xff);
         const auto nonce = Nonce(send_.count++);
         unsigned long long written = 0;
-        crypto_aead_chacha20poly1305_ietf_encrypt(frame.data() + kHeaderBytes, &written, data,
-                                                  part, frame.data(), kHeaderBytes, nullptr,
-                                                  nonce.data(), send_.key.data());
+        crypto_aead_chacha20poly1305_ietf_encrypt(frame.data() + kHeaderBytes, &written, data, part,
+                                                  frame.data(), kHeaderBytes, nullptr, nonce.data(),
+                                                  send_.key.data());
         if (!stream_.WriteAll(frame.data(), frame.size())) {
             send_.broken = true;
             return false;
@@ -88,8 +88,8 @@ bool SealedChannel::Receive(std::vector<std::uint8_t>& data) {
     const auto nonce = Nonce(receive_.count++);
     unsigned long long opened = 0;
     if (crypto_aead_chacha20poly1305_ietf_decrypt(data.data(), &opened, nullptr, frame.data(),
-                                                  frame.size(), header, sizeof header,
-                                                  nonce.data(), receive_.key.data()) != 0) {
+                                                  frame.size(), header, sizeof header, nonce.data(),
+                                                  receive_.key.data()) != 0) {
         data.clear();
         receive_.broken = true;
         return false;

@@ -61,8 +61,8 @@ struct SealedRelay::State {
     SealedChannel channel;
 };
 
-SealedRelay::SealedRelay(platform::Socket network, platform::Socket plain,
-                         const SessionKeys& keys, ChannelSide side)
+SealedRelay::SealedRelay(platform::Socket network, platform::Socket plain, const SessionKeys& keys,
+                         ChannelSide side)
     : state_(std::make_shared<State>(std::move(network), std::move(plain), keys, side)),
       outgoing_([state = state_] { state->Outgoing(); }),
       incoming_([state = state_] { state->Incoming(); }) {}

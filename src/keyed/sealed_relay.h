@@ -4,8 +4,8 @@
 // sees its connection closed), and a frame that does not open ends the connection.
 #pragma once
 
-#include "keyed/session_keys.h"
 #include "keyed/sealed_channel.h"
+#include "keyed/session_keys.h"
 #include "platform/net.h"
 
 #include <atomic>

@@ -23,7 +23,8 @@ bool SocketStream::WaitFor(bool readable) {
         if (stop_ != nullptr && stop_->load()) {
             return false;
         }
-        int slice = stop_ == nullptr ? left : (left < 0 ? kStopLookMs : std::min(left, kStopLookMs));
+        int slice =
+            stop_ == nullptr ? left : (left < 0 ? kStopLookMs : std::min(left, kStopLookMs));
         platform::Wait wait = readable ? platform::WaitReadable(socket_, slice)
                                        : platform::WaitWritable(socket_, slice);
         if (wait != platform::Wait::timeout) {
@@ -47,8 +48,7 @@ bool SocketStream::ReadExact(std::uint8_t* data, std::size_t size) {
             size -= static_cast<std::size_t>(got);
             continue;
         }
-        if (got == 0 || !platform::IsWouldBlock(platform::LastSocketError()) ||
-            !WaitFor(true)) {
+        if (got == 0 || !platform::IsWouldBlock(platform::LastSocketError()) || !WaitFor(true)) {
             return false;
         }
     }
@@ -64,8 +64,7 @@ bool SocketStream::WriteAll(const std::uint8_t* data, std::size_t size) {
             size -= static_cast<std::size_t>(sent);
             continue;
         }
-        if (!platform::IsWouldBlock(platform::LastSocketError()) ||
-            !WaitFor(false)) {
+        if (!platform::IsWouldBlock(platform::LastSocketError()) || !WaitFor(false)) {
             return false;
         }
     }

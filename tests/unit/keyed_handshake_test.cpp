@@ -185,8 +185,8 @@ TEST(KeyedHandshake, AProgramInTheMiddleThatPutsInItsOwnExchangeKeyIsCaught) {
 }
 
 TEST(KeyedHandshake, APeerThatIsNotAKeyedOneOrStopsHalfWayGetsNowhere) {
-    const std::vector<std::uint8_t> rfb = {'R', 'F', 'B', ' ', '0', '0', '3', '.',
-                                           '0', '0', '8', '\n'};
+    const std::vector<std::uint8_t> rfb = {'R', 'F', 'B', ' ', '0', '0',
+                                           '3', '.', '0', '0', '8', '\n'};
     struct Case {
         const char* what;
         std::vector<std::uint8_t> first;

@@ -45,9 +45,8 @@ std::vector<std::vector<std::uint8_t>> FramesOf(const SessionKeys& keys,
 }
 
 // What the PC's side receives from these bytes: each frame's data until the first failure.
-std::vector<std::vector<std::uint8_t>> PcReceives(const SessionKeys& keys,
-                                                  const std::vector<std::uint8_t>& wire,
-                                                  bool& failed) {
+std::vector<std::vector<std::uint8_t>>
+PcReceives(const SessionKeys& keys, const std::vector<std::uint8_t>& wire, bool& failed) {
     MemoryPipe pipe;
     pipe.a.WriteAll(wire.data(), wire.size());
     pipe.a.Close();
@@ -75,14 +74,15 @@ std::vector<std::uint8_t> Joined(const std::vector<std::vector<std::uint8_t>>& p
 
 TEST(SealedChannel, DataOfAnySizeArrivesWholeInFramesOfAtMost16KiB) {
     const SessionKeys keys = RandomKeys();
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, kMaxFramePayload,
-                             kMaxFramePayload + 1, std::size_t{100000}}) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, kMaxFramePayload, kMaxFramePayload + 1,
+                             std::size_t{100000}}) {
         SCOPED_TRACE(size);
         const auto frames = FramesOf(keys, {size});
         bool failed = false;
         const auto received = PcReceives(keys, frames[0], failed);
         EXPECT_EQ(Joined(received), Pattern(size));
-        EXPECT_EQ(received.size(), size == 0 ? 1 : (size + kMaxFramePayload - 1) / kMaxFramePayload);
+        EXPECT_EQ(received.size(),
+                  size == 0 ? 1 : (size + kMaxFramePayload - 1) / kMaxFramePayload);
         // The wire never carries the data itself.
         if (size >= 64) {
             const auto plain = Pattern(64);

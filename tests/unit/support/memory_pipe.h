@@ -30,9 +30,8 @@ public:
 
         bool ReadExact(std::uint8_t* data, std::size_t size) override {
             std::unique_lock<std::mutex> hold(in_->lock);
-            if (!in_->changed.wait_for(hold, std::chrono::seconds(5), [&] {
-                    return in_->bytes.size() >= size || in_->closed;
-                }) ||
+            if (!in_->changed.wait_for(hold, std::chrono::seconds(5),
+                                       [&] { return in_->bytes.size() >= size || in_->closed; }) ||
                 in_->bytes.size() < size) {
                 return false;
             }
