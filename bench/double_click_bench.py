@@ -14,6 +14,7 @@ CLUMA_NATIVE_BUILD), in its loopback-only network.
 
 import ctypes
 import os
+import pwd
 import shutil
 import statistics
 import subprocess
@@ -159,11 +160,18 @@ def main():
     runs = int(sys.argv[1])
     win_build, native_build = os.environ["CLUMA_WIN_BUILD"], os.environ["CLUMA_NATIVE_BUILD"]
     folder = tempfile.mkdtemp(prefix="cluma-double-click-")
+    # The PC trusts the key the console and its viewer prove themselves with (this user's).
     state_folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", "ProgramData", "ClumaDeck")
     os.makedirs(state_folder, exist_ok=True)
-    state_file = os.path.join(state_folder, "agent-state.txt")
-    with open(state_file, "wb") as f:
-        f.write(b"console 127.0.0.1\nlocal 127.0.0.7\n")
+    user = pwd.getpwuid(os.getuid()).pw_name
+    console_key = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", user, "AppData",
+                               "Local", "ClumaDeck", "console-secret-key")
+    public = subprocess.run([os.path.join(native_build, "tests", "screen", "cluma-screen-viewer"),
+                             "--make-key", console_key], capture_output=True, text=True,
+                            check=True).stdout
+    state_file = os.path.join(state_folder, "console-key")
+    with open(state_file, "w") as f:
+        f.write(public)
     inspector, agent, marker, server = Inspector(win_build), None, None, None
     try:
         pixels = ScreenPixels()

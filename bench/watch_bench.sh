@@ -113,13 +113,18 @@ start_server() { # $1: screen or x11vnc; sets server_pid and server_port
 }
 
 watch() { # watch_client's arguments after the password; its output goes to $work/watch.txt
-  "$watch_client" 127.0.0.1 "$server_port" "$password" "$@" >"$work/watch.txt"
+  # Our server serves only the room's console, over the keyed connection; x11vnc plainly.
+  local key=""
+  if [ "$server_port" = "$screen_port" ]; then key="$work/console-key"; fi
+  CLUMA_CONSOLE_KEY="$key" "$watch_client" 127.0.0.1 "$server_port" "$password" "$@" \
+    >"$work/watch.txt"
 }
 
-# Our server trusts the console the agent remembers: the watching client's own address.
+# Our server trusts the room's console key, given as an administrator gives it.
 state_folder="$WINEPREFIX/drive_c/ProgramData/ClumaDeck"
 mkdir -p "$state_folder"
-printf 'console 127.0.0.1\nlocal 127.0.0.1\n' >"$state_folder/agent-state.txt"
+"$native_build/tests/screen/cluma-screen-viewer" --make-key "$work/console-key" \
+  >"$state_folder/console-key"
 
 wineserver=$(wineserver_pid)
 xvfb="${CLUMA_XVFB_PID:?the Xvfb process of the display}"

@@ -5,9 +5,15 @@
 //     point (a server may first send a picture it took earlier, before it has read the screen);
 //   - frames per second: updates that touch a given area while something there changes;
 //   - the bytes received over the whole watch.
-// The same program watches the project's server and Debian's x11vnc, so the two compare.
+// The same program watches the project's server and Debian's x11vnc, so the two compare. With
+// CLUMA_CONSOLE_KEY naming a console key file it proves itself with that key first, as the
+// console's viewer does to the project's server; the bytes counted are then the screen
+// protocol's, inside the sealed connection.
 //
 //   watch_client HOST PORT PASSWORD SECONDS [X Y W H] [--shows X Y RRGGBB]
+#include "keyed/key_store.h"
+#include "keyed/keyed_client.h"
+
 #include <rfb/rfbclient.h>
 
 #include <linux/tcp.h>
@@ -131,6 +137,30 @@ int main(int argc, char** argv) {
     client->appData.useRemoteCursor = FALSE;
 
     const Clock::time_point start = Clock::now();
+    keyed::KeyedConnection keyed;
+    const char* keyFile = std::getenv("CLUMA_CONSOLE_KEY");
+    if (keyFile != nullptr && keyFile[0] != '\0') {
+        keyed::OwnKey console = keyed::LoadOrMakeSecretKey(keyed::KeyRole::console, keyFile);
+        platform::Socket network = platform::CreateTcpSocket();
+        int error = 0;
+        platform::SetNonBlocking(network, true);
+        platform::StartConnect(network, argv[1], static_cast<std::uint16_t>(std::atoi(argv[2])));
+        if (!console.key ||
+            platform::FinishConnect(network, 10000, error) != platform::Wait::ready) {
+            std::fprintf(stderr, "watch_client: could not connect to %s:%s\n", argv[1], argv[2]);
+            return 1;
+        }
+        keyed = keyed::OpenKeyedConnection(
+            std::move(network), *console.key, [](const keyed::PublicKey&) { return true; }, 10000);
+        if (keyed.met.result != keyed::HandshakeResult::done) {
+            std::fprintf(stderr, "watch_client: %s:%s did not take the console's key\n", argv[1],
+                         argv[2]);
+            return 1;
+        }
+        // Handed over as if the library had accepted it: it skips its own connect.
+        client->listenSpecified = TRUE;
+        client->sock = static_cast<int>(keyed.plain.Release());
+    }
     int noArguments = 0;
     if (!rfbInitClient(client, &noArguments, nullptr)) { // frees the client on failure
         std::fprintf(stderr, "watch_client: could not connect to %s:%s\n", argv[1], argv[2]);

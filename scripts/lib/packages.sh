@@ -11,7 +11,8 @@ CLUMA_BUILD_PACKAGES=(cmake g++ make binutils googletest libgtest-dev libgmock-d
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix python3 wixl msitools dpkg-dev
   lintian clang libfuzzer-14-dev iproute2 libvncserver-dev libz-mingw-w64-dev libsodium-dev
   autoconf automake libtool)
-CLUMA_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick)
+# tigervnc-viewer: a screen viewer of another make, which must get nothing from a PC.
+CLUMA_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick tigervnc-viewer)
 # The benchmarks' peer screen server, serving the same display as the project's.
 CLUMA_BENCH_PACKAGES=(x11vnc)
 

@@ -23,7 +23,9 @@ void StartBesideModule(const char* fileName, const char* parameters) {
     std::string file = PathBesideModule(fileName);
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No zone check: a console unpacked from a downloaded zip keeps the zone mark on its
+    // programs, and Windows would ask before every viewer the presenter starts.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOZONECHECKS;
     info.lpFile = file.c_str();
     info.lpParameters = parameters;
     info.nShow = SW_SHOW;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include <objbase.h>
+
 namespace {
 
 // Set by start-up before the thread starts; read on the listener thread at each Yes.
@@ -24,6 +26,18 @@ void SetPushViewerLauncher(PushViewerLauncher launch) {
 }
 
 void PushListenerThread(void*) {
+    // A Yes starts the viewer through the shell, which may hand the start to extensions that
+    // need COM on the calling thread.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    struct ComEnd {
+        bool started;
+        ~ComEnd() {
+            if (started) {
+                ::CoUninitialize();
+            }
+        }
+    } comEnd{SUCCEEDED(com)};
     MessageBoxPushPrompt prompt;
     PushThreadSettings settings;
     settings.dayLog = DayLogSettings{LogDirectory, ReadLocalClock};

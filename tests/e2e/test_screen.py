@@ -137,6 +137,25 @@ class ScreenServerTest(E2ETestCase):
                         f"prove itself with the room's console key", 10, "the refusal's line")
 
 
+    def test_a_viewer_of_another_make_gets_nothing_from_the_console_address(self):
+        # Debian's TigerVNC viewer, from the console's own address (127.0.0.1, as this machine
+        # connects by default): it waits for the server's greeting, as every screen viewer
+        # does, and the door sends it none; it never gets as far as a password.
+        server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe"),
+                             "--port", str(PORT)])
+        server.wait_for("cluma-screen: serving the screen as ", 30, "the server")
+        viewer = subprocess.run(
+            ["xtigervncviewer", "-AlertOnFatalError=0", "-ReconnectOnError=0",
+             "-Log=*:stderr:100", f"{PC_ADDRESS}::{PORT}"], capture_output=True, text=True,
+            timeout=60, env=os.environ)
+        server.wait_for(f"cluma-screen: refused a connection from {CONSOLE_ADDRESS}: it did not "
+                        f"prove itself with the room's console key", 10, "the refusal's line")
+        # It says the server dropped the connection before the session, and never saw the
+        # server's protocol version, the first thing a screen server sends.
+        self.assertIn("End of stream", viewer.stderr)
+        self.assertNotIn("Server supports RFB protocol version", viewer.stderr)
+        self.assertNotIn("is watching", "\n".join(server.lines))
+
     def test_a_presenter_with_another_room_password_is_told_so_in_the_viewer(self):
         server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe")])
         server.wait_for("cluma-screen: serving the screen as ", 30, "the server")

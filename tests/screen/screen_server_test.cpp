@@ -7,6 +7,8 @@
 
 #include "viewer_from.h"
 
+#include <rfb/rfb.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -117,6 +119,82 @@ bool ReceivesThePattern(rfbClient* client) {
     return HasPatternAndCursor(client);
 }
 
+// A tap between a viewer and a server, as a capture of the loopback traffic sees it: forwards
+// both ways and keeps every byte.
+class Tap {
+public:
+    explicit Tap(std::uint16_t serverPort) : serverPort_(serverPort) {
+        int error = 0;
+        listener_ = platform::Listen("127.0.0.1", 0, 1, error);
+        thread_ = std::thread([this] { Forward(); });
+    }
+    ~Tap() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::uint16_t Port() const { return platform::LocalPort(listener_); }
+    std::string Seen() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return seen_;
+    }
+
+private:
+    void Forward() {
+        if (platform::WaitReadable(listener_, 10000) != platform::Wait::ready) {
+            return;
+        }
+        std::string peer;
+        platform::Socket viewer = platform::Accept(listener_, peer);
+        platform::Socket server = platform::CreateTcpSocket();
+        int error = 0;
+        platform::StartConnect(server, "127.0.0.1", serverPort_);
+        if (!viewer.Valid() ||
+            platform::FinishConnect(server, 10000, error) != platform::Wait::ready) {
+            return;
+        }
+        platform::SetNonBlocking(viewer, true);
+        platform::SetNonBlocking(server, true);
+        char buffer[65536];
+        while (!stop_) {
+            std::vector<platform::SocketWatch> watches{{viewer.Native(), false},
+                                                       {server.Native(), false}};
+            if (platform::WaitAnyReadable(watches, 50) == platform::Wait::failed) {
+                return;
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (!watches[side].readable) {
+                    continue;
+                }
+                const platform::Socket& from = side == 0 ? viewer : server;
+                const platform::Socket& to = side == 0 ? server : viewer;
+                int got = platform::Receive(from, buffer, sizeof buffer);
+                if (got <= 0) {
+                    return;
+                }
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    seen_.append(buffer, static_cast<std::size_t>(got));
+                }
+                for (int sent = 0; sent < got;) {
+                    int more = platform::Send(to, buffer + sent, got - sent);
+                    if (more > 0) {
+                        sent += more;
+                    } else if (platform::WaitWritable(to, 1000) != platform::Wait::ready) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    std::uint16_t serverPort_;
+    platform::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::string seen_;
+    std::thread thread_;
+};
+
 class ScreenServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,6 +293,85 @@ TEST_F(ScreenServerTest, AViewerWithoutTheRoomsKeyGetsNotAByteOfTheScreen) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("is watching"), std::string::npos) << text;
+}
+
+// Whether the viewer's frame holds the pattern's row y, taking the server's messages for it.
+bool ReceivesRow(rfbClient* client, int y) {
+    auto arrived = [&] {
+        for (int x = 2; x < kSize.width; ++x) {
+            if (Received(client, x, y) != Pattern(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i < 100 && !arrived(); ++i) {
+        if (WaitForMessage(client, 100000) > 0 && !HandleRFBServerMessage(client)) {
+            return false;
+        }
+    }
+    return arrived();
+}
+
+// What a capture of the loopback traffic finds of a watched screen: its name and a row of its
+// pixels as the viewer holds them. Raw encoding, so that an open session carries both as they
+// are; the same check finds both there, and neither in the console's keyed session.
+TEST_F(ScreenServerTest, ACaptureOfTheTrafficFindsNeitherTheScreensNameNorItsPixels) {
+    constexpr int kRow = 20;
+    auto clues = [&](rfbClient* client, const std::string& seen) {
+        const char* start =
+            reinterpret_cast<const char*>(client->frameBuffer) + (kRow * client->width + 2) * 4;
+        const std::string row(start, (kSize.width - 2) * 4);
+        return std::make_pair(seen.find("Room 4 PC 9") != std::string::npos,
+                              seen.find(row) != std::string::npos);
+    };
+    // The library alone, serving the same desktop without the door: an open session.
+    std::vector<std::uint32_t> pixels(kSize.width * kSize.height);
+    desktop.Capture(pixels.data(), kSize, {0, 0, kSize.width, kSize.height});
+    // A port found free may be taken by a test running beside this one before the library
+    // binds it: then another is tried.
+    rfbScreenInfoPtr open = nullptr;
+    for (int attempt = 0;
+         attempt < 20 && (open == nullptr || open->listenSock == RFB_INVALID_SOCKET); ++attempt) {
+        if (open != nullptr) {
+            rfbScreenCleanup(open);
+        }
+        int argc = 0;
+        open = rfbGetScreen(&argc, nullptr, kSize.width, kSize.height, 8, 3, 4);
+        open->serverFormat.redShift = 16;
+        open->serverFormat.greenShift = 8;
+        open->serverFormat.blueShift = 0;
+        open->frameBuffer = reinterpret_cast<char*>(pixels.data());
+        open->desktopName = "Room 4 PC 9";
+        int error = 0;
+        open->port = platform::LocalPort(platform::Listen("127.0.0.1", 0, 1, error));
+        open->ipv6port = 0;
+        open->listenInterface = htonl(INADDR_LOOPBACK);
+        open->alwaysShared = TRUE;
+        rfbInitServer(open);
+    }
+    ASSERT_NE(open->listenSock, RFB_INVALID_SOCKET);
+    rfbRunEventLoop(open, -1, TRUE);
+    {
+        Tap tap(static_cast<std::uint16_t>(open->port));
+        rfbClient* client =
+            viewer_from::Connect("127.0.0.5", "127.0.0.1", tap.Port(), "", nullptr, 0, "raw");
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(ReceivesRow(client, kRow));
+        EXPECT_EQ(clues(client, tap.Seen()), std::make_pair(true, true)) << "the check works";
+        viewer_from::Disconnect(client);
+    }
+    rfbShutdownServer(open, TRUE);
+    rfbScreenCleanup(open);
+
+    Tap tap(server->Port());
+    rfbClient* client = viewer_from::Connect("127.0.0.5", "127.0.0.1", tap.Port(), "fernway_417",
+                                             &RoomKey(), 0, "raw");
+    ASSERT_NE(client, nullptr);
+    EXPECT_STREQ(client->desktopName, "Room 4 PC 9");
+    ASSERT_TRUE(ReceivesRow(client, kRow));
+    EXPECT_EQ(clues(client, tap.Seen()), std::make_pair(false, false));
+    viewer_from::Disconnect(client);
 }
 
 // Another program already listens on the port the server is given: the server says so in the

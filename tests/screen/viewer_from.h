@@ -63,7 +63,8 @@ inline int ConnectSocket(const char* from, const char* server, int port) {
 // the server as long as it takes; otherwise the library gives up (and Connect, or a later read,
 // fails) once the server has sent nothing for that long.
 inline rfbClient* Connect(const char* from, const char* server, int port, const char* password,
-                          const keyed::SecretKey* console, unsigned readTimeoutSeconds = 0) {
+                          const keyed::SecretKey* console, unsigned readTimeoutSeconds = 0,
+                          const char* encodings = "zrle hextile raw") {
     int sock = ConnectSocket(from, server, port);
     if (sock < 0) {
         return nullptr;
@@ -94,7 +95,7 @@ inline rfbClient* Connect(const char* from, const char* server, int port, const 
     client->serverPort = port;
     client->GetPassword = Password;
     client->readTimeout = readTimeoutSeconds;
-    client->appData.encodingsString = "zrle hextile raw"; // lossless: pixels are compared
+    client->appData.encodingsString = encodings; // lossless ones: pixels are compared
     if (!InitialiseRFBConnection(client)) {
         rfbClientCleanup(client);
         delete keyed;
