@@ -37,24 +37,25 @@ int main(int argc, char** argv) {
     std::ostringstream settingsLog;
     NodeSettings agent = ReadNodeSettings(settingsLog);
     std::cout << settingsLog.str();
-    // The console key the agent trusts: the one an administrator gave, else the first the
-    // agent kept. This server never keeps one itself.
-    std::optional<keyed::PublicKey> givenKey;
-    if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, givenKey, error)) {
-        std::cout << "cluma-screen: " << error << std::endl;
-        return 78; // sysexits' "configuration error"
-    }
     const std::string statePath = DefaultConsoleStatePath();
-    ConsoleKeyTrust trust(givenKey, FirstConsoleKeyPath(statePath),
-                          ConsoleKeyTrust::FirstKey::leave);
 
     ScreenServerSettings settings;
     settings.port = options.port;
     settings.desktopName = agent.name;
     settings.password = ScreenPassword(room::RoomPassword());
-    settings.acceptConsole = [&trust](const keyed::PublicKey& key) {
-        std::string ignored;
-        return KeyIsTrusted(trust.Judge(key, ignored));
+    // The console key the agent trusts: the one an administrator gave, else the first the
+    // agent kept; both read again for every connection, so that a key given (or a reset made)
+    // after this server started counts at once. This server never keeps a first key itself,
+    // and a given key file it cannot read lets nobody in.
+    settings.acceptConsole = [statePath](const keyed::PublicKey& key) {
+        std::optional<keyed::PublicKey> given;
+        std::string error;
+        if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, given, error)) {
+            return false;
+        }
+        ConsoleKeyTrust trust(given, FirstConsoleKeyPath(statePath),
+                              ConsoleKeyTrust::FirstKey::leave);
+        return KeyIsTrusted(trust.Judge(key, error));
     };
     // The agent makes this PC's key at its first start; whichever of the two starts first
     // makes it, readable by both.

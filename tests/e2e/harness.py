@@ -591,6 +591,11 @@ class E2ETestCase(unittest.TestCase):
         by default the one the console under Wine proves itself with, as an administrator gives
         the room's key."""
         public = self.make_console_key(secret_path or self.console_key_path())
+        # The given key alone: a first key that an agent of an earlier test kept in this prefix
+        # is forgotten, as trust-reset does.
+        kept = self.prefix_path("c:\\ProgramData\\ClumaDeck\\trusted-console-key")
+        if os.path.exists(kept):
+            os.remove(kept)
         given = self.prefix_path("c:\\ProgramData\\ClumaDeck\\console-key")
         os.makedirs(os.path.dirname(given), exist_ok=True)
         with open(given, "w") as f:

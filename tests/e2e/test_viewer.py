@@ -110,12 +110,13 @@ class ViewerTest(E2ETestCase):
         return Output(process)
 
     def test_the_real_viewer_shows_the_served_screen_and_passes_a_click_on(self):
-        # The student's PC: its agent, the room's console key as an administrator gives it (the
-        # key the console and its viewer prove themselves with), and its screen server.
+        # The student's PC: its agent, its screen server, and the room's console key (the key
+        # the console and its viewer prove themselves with), given by an administrator after
+        # the server started: it counts without a restart.
         self.start_agent(7, "PC-07")
-        self.trust_console_key()
         self.start_windows_program(os.path.join(self.win_build, "bin", "cluma-screen.exe")) \
             .wait_for("cluma-screen: serving the screen", 30, "the screen server")
+        self.trust_console_key()
         self.open_console(["PC-07"], real_viewer=True)
         # The viewer is the console's process, not the test's: ended whatever happens.
         self.addCleanup(lambda: [self.inspector.ask(f"kill {pid}")
