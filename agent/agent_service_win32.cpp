@@ -64,6 +64,10 @@ int Install(const AgentOptions& options, std::ostream& out, std::ostream& err) {
 // The service's work: serves the probe until the service is stopped; the serving loop looks
 // at the stop flag every half second.
 DWORD Serve(const ServiceSignals& signals) {
+    // Running from the start: the agent may wait long for its address (at boot, before the
+    // network is up), and a service still "start pending" takes no stop; an upgrade's stop
+    // would wait for it and roll back. The serving loop looks at the stop flag while it waits.
+    signals.reportRunning();
     std::string folderError;
     bool folderReady = PrepareStateFolder(StateFolderClaim::whenCreated, folderError);
     BoundedLog log(DefaultStateFolder() + "\\agent-log.txt", kLogLimitBytes);
@@ -78,7 +82,6 @@ DWORD Serve(const ServiceSignals& signals) {
     settings.pinnedConsole = node.pinnedConsole;
     settings.statePath = DefaultConsoleStatePath();
     settings.keyPort = kKeyPort;
-    settings.onListening = signals.reportRunning;
     std::string keyError;
     if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, settings.consoleKey, keyError)) {
         log << "cluma-agent: " << keyError << "\n";

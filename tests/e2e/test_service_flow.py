@@ -82,7 +82,7 @@ class ServiceFlowTest(E2ETestCase):
         self.agent("service", "remove")
         self.assertIsNone(self.service_state(), "a leftover service could not be removed")
 
-    def install_service(self):
+    def install_service(self, bind=PC_ADDRESS):
         self.remove_leftover_service()
         # An installed service starts with every Wine session of the prefix: it never outlives
         # the test, whatever happens.
@@ -92,7 +92,7 @@ class ServiceFlowTest(E2ETestCase):
             os.remove(self.state_file)
         self.log_start = os.path.getsize(self.log_file) if os.path.exists(self.log_file) else 0
 
-        installed = self.agent("service", "install", "--name", PC_NAME, "--bind", PC_ADDRESS)
+        installed = self.agent("service", "install", "--name", PC_NAME, "--bind", bind)
         self.assertEqual(installed.returncode, 0, installed.stderr)
         self.assertIn(f"installed the service {SERVICE}", installed.stdout)
         self.assertEqual(self.service_state(), "STOPPED")
@@ -104,8 +104,10 @@ class ServiceFlowTest(E2ETestCase):
         self.install_service()
         wait_until(lambda: self.service_state() == "RUNNING", 30,
                    f"the service to run: {self.service_log()!r}")
-        self.assertIn(f'answering the console on {PC_ADDRESS}, port {PROBE_PORT} as "{PC_NAME}"',
-                      self.service_log())
+        # Running is reported before the ports are taken (an address may not be up yet).
+        wait_until(lambda: f'answering the console on {PC_ADDRESS}, port {PROBE_PORT} as '
+                           f'"{PC_NAME}"' in self.service_log(), 30,
+                   "the service to answer on its address")
 
     def open_console_listing_the_pc(self):
         self.app = self.make_app(CONSOLE_ADDRESS + " ")
@@ -165,6 +167,19 @@ class ServiceFlowTest(E2ETestCase):
         self.assertEqual(removed.returncode, 0, removed.stderr)
         self.assertIn(f"removed the service {SERVICE}", removed.stdout)
         self.assertIsNone(self.service_state())
+
+    def test_a_service_waiting_for_its_address_runs_and_stops_when_asked(self):
+        # At boot the address may not be up yet: the service runs (an upgrade's stop must not
+        # wait for a start that never ends) and stops within its time while it waits.
+        self.install_service(bind="192.0.2.7")  # a documentation address: never this machine's
+        wait_until(lambda: self.service_state() == "RUNNING", 30,
+                   f"the service to run: {self.service_log()!r}")
+        wait_until(lambda: "is not on this machine (yet)" in self.service_log(), 30,
+                   "the service to wait for its address")
+        stopped = self.wine("sc", "stop", SERVICE)
+        self.assertEqual(stopped.returncode, 0, stopped.stdout + stopped.stderr)
+        wait_until(lambda: self.service_state() == "STOPPED", STOP_WITHIN_S,
+                   f"the service to stop: {self.service_log()!r}")
 
     def test_a_port_in_use_fails_the_start_with_a_log_line_and_an_exit_code(self):
         with socket.socket() as taken:
