@@ -351,7 +351,26 @@ TEST_F(ScreenServerTest, ACaptureOfTheTrafficFindsNeitherTheScreensNameNorItsPix
         rfbInitServer(open);
     }
     ASSERT_NE(open->listenSock, RFB_INVALID_SOCKET);
-    rfbRunEventLoop(open, -1, TRUE);
+    // Served by a thread of the test's, ended before the library shuts the server down: the
+    // library's own background loop frees clients on threads of its own while the shutdown
+    // walks them.
+    struct Serving {
+        explicit Serving(rfbScreenInfoPtr served) : screen(served) {}
+        rfbScreenInfoPtr screen; // before the thread, which starts as it is made
+        std::atomic<bool> stop{false};
+        std::thread thread{[this] {
+            while (!stop) {
+                rfbProcessEvents(screen, 20000);
+            }
+        }};
+        ~Serving() {
+            stop = true;
+            thread.join();
+            rfbShutdownServer(screen, TRUE);
+            rfbScreenCleanup(screen);
+        }
+    };
+    auto serving = std::make_unique<Serving>(open);
     {
         Tap tap(static_cast<std::uint16_t>(open->port));
         rfbClient* client =
@@ -361,8 +380,7 @@ TEST_F(ScreenServerTest, ACaptureOfTheTrafficFindsNeitherTheScreensNameNorItsPix
         EXPECT_EQ(clues(client, tap.Seen()), std::make_pair(true, true)) << "the check works";
         viewer_from::Disconnect(client);
     }
-    rfbShutdownServer(open, TRUE);
-    rfbScreenCleanup(open);
+    serving.reset();
 
     Tap tap(server->Port());
     rfbClient* client = viewer_from::Connect("127.0.0.5", "127.0.0.1", tap.Port(), "fernway_417",

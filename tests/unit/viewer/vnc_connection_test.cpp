@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -59,8 +60,15 @@ public:
             screen_->cursor = nullptr; // the server draws none into the pattern
             rfbInitServer(screen_);
         }
+        // Served by a thread of the test's, not the library's background loop: the library
+        // shuts down a server whose loop (and the loop's thread per client) still runs by
+        // walking its clients while those threads free them. Here the loop ends first.
         if (Listening()) {
-            rfbRunEventLoop(screen_, -1, TRUE);
+            serving_ = std::thread([this] {
+                while (!stop_) {
+                    rfbProcessEvents(screen_, 20000);
+                }
+            });
         }
     }
     bool Listening() const {
@@ -69,6 +77,11 @@ public:
     std::uint16_t Port() const { return static_cast<std::uint16_t>(screen_->port); }
     ~PatternServer() { Shutdown(); }
     void Shutdown() {
+        stop_ = true;
+        if (serving_.joinable()) {
+            serving_.join();
+        }
+        stop_ = false;
         if (screen_ != nullptr) {
             rfbShutdownServer(screen_, TRUE);
             rfbScreenCleanup(screen_);
@@ -80,6 +93,8 @@ private:
     std::vector<std::uint8_t> pixels_;
     char* passwords_[2] = {nullptr, nullptr};
     rfbScreenInfoPtr screen_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread serving_;
 };
 
 const keyed::SecretKey& RoomKey() {
