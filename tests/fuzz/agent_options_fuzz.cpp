@@ -58,6 +58,9 @@ std::vector<std::string> CommandLine(const AgentOptions& options) {
     case AgentMode::ask:
         words = {"ask"};
         break;
+    case AgentMode::trustReset:
+        words = {"trust-reset"};
+        break;
     }
     if (options.nameGiven) {
         words.insert(words.end(), {"--name", options.name});
@@ -66,6 +69,9 @@ std::vector<std::string> CommandLine(const AgentOptions& options) {
     add(words, "--console", options.console);
     add(words, "--state", options.statePath);
     add(words, "--port", options.port != 0 ? std::to_string(options.port) : "");
+    add(words, "--console-key", options.consoleKeyPath);
+    add(words, "--relay-screen",
+        options.relayScreen != 0 ? std::to_string(options.relayScreen) : "");
     if (options.verbose) {
         words.push_back("--verbose");
     }
@@ -92,7 +98,8 @@ std::string Joined(const std::vector<std::string>& words, std::size_t first) {
 bool SameOptions(const AgentOptions& a, const AgentOptions& b) {
     return a.mode == b.mode && a.name == b.name && a.nameGiven == b.nameGiven &&
            a.verbose == b.verbose && a.bindAddress == b.bindAddress && a.console == b.console &&
-           a.statePath == b.statePath && a.reason == b.reason && a.port == b.port;
+           a.statePath == b.statePath && a.reason == b.reason && a.port == b.port &&
+           a.consoleKeyPath == b.consoleKeyPath && a.relayScreen == b.relayScreen;
 }
 
 } // namespace
@@ -122,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool serve = options.mode == AgentMode::serve;
     const bool ask = options.mode == AgentMode::ask;
     const bool install = options.mode == AgentMode::serviceInstall;
-    FUZZ_CHECK(words[0] == (serve ? "serve" : ask ? "ask" : "service"));
+    const bool reset = options.mode == AgentMode::trustReset;
+    FUZZ_CHECK(words[0] == (serve ? "serve" : ask ? "ask" : reset ? "trust-reset" : "service"));
     FUZZ_CHECK(!options.nameGiven || ((serve || install) && given("--name")));
     FUZZ_CHECK(options.name.empty() || options.nameGiven);
     FUZZ_CHECK(!options.verbose || (serve && given("--verbose")));
@@ -130,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                ((serve || ask || install) && IsFourNumberAddress(options.bindAddress)));
     FUZZ_CHECK(options.console.empty() ||
                ((serve || ask || install) && IsFourNumberAddress(options.console)));
-    FUZZ_CHECK(options.statePath.empty() || ((serve || ask) && given("--state")));
+    FUZZ_CHECK(options.statePath.empty() || ((serve || ask || reset) && given("--state")));
+    FUZZ_CHECK(options.consoleKeyPath.empty() || (serve && given("--console-key")));
+    FUZZ_CHECK(options.relayScreen == 0 || (serve && given("--relay-screen")));
     FUZZ_CHECK(options.reason.empty() || ask);
     FUZZ_CHECK(options.port == 0 || ((serve || ask || install) && given("--port")));
 
