@@ -173,6 +173,10 @@ TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
                         "--verbose", "--state", dir.Path("state")},
                        dir);
     ASSERT_TRUE(WaitFor([&] { return Answers("127.0.0.33", port); }, 5000)) << agent.Err();
+    // The probe's port is taken first, the key port after this PC's key is made: the agent
+    // says "answering" once it has both.
+    ASSERT_TRUE(WaitFor([&] { return agent.Out().find("answering") != std::string::npos; }, 5000))
+        << agent.Err();
     // A console proves itself on the key port and is remembered; the probe is not.
     const keyed::SecretKey console = *keyed::GenerateSecretKey();
     EXPECT_EQ(ProveConsoleFrom("127.0.0.1", "127.0.0.33", kKeyPort, console), "ok Lab PC 3");
