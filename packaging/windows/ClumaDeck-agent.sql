@@ -41,4 +41,10 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=[FIREWALLREMOTE] program="[INSTALLDIR]cluma-screen.exe" profile=any enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteScreenFirewallRule', 5880)
-INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddScreenFirewallRule', 'NOT REMOVE~="ALL"', 5890)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5890)
+-- The agent's rule the same way: the console's search and the key's port, from the local
+-- subnet (the key, not the address, decides who is the console).
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=localsubnet program="[INSTALLDIR]cluma-agent.exe" profile=any enable=yes')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteAgentFirewallRule', 5882)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5892)

@@ -158,35 +158,47 @@ class InstallerTablesTest(unittest.TestCase):
                                  "NOT ROOMPASSWORD AND INSTALLED_ROOMPASSWORD")
         self.assertEqual(found[0], found[1], "one shared component: removing one package keeps it")
 
-    def test_the_firewall_rule_lets_only_the_console_reach_the_screen_server(self):
+    def test_the_firewall_rules_let_the_console_reach_the_agent_and_the_screen_server(self):
         actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
         system = {"x86_64": "System64Folder", "i686": "SystemFolder"}[self.arch]
         netsh = f'"[{system}]netsh.exe" advfirewall firewall '
-        for name in ("DeleteScreenFirewallRule", "AddScreenFirewallRule"):
-            # A program in a folder (34), failure ignored (64), deferred (1024), as the system.
-            self.assertEqual((int(actions[name]["Type"]), actions[name]["Source"]),
-                             (34 + 64 + 1024 + 2048, system))
-            self.assertTrue(actions[name]["Target"].startswith(netsh), actions[name]["Target"])
-        rule = actions["AddScreenFirewallRule"]["Target"]
-        for part in ("dir=in action=allow protocol=TCP localport=[FIREWALLPORT]",
-                     "remoteip=[FIREWALLREMOTE]", 'program="[INSTALLDIR]cluma-screen.exe"'):
-            self.assertIn(part, rule)
-        self.assertEqual(actions["FirewallRemoteFromConsole"]["Target"], "[CONSOLE]")
-        self.assertEqual(actions["FirewallPortFromScreenPort"]["Target"], "[SCREENPORT]")
-        found = properties(self.agent)
-        self.assertEqual((found["FIREWALLPORT"], found["FIREWALLREMOTE"]), ("5900", "localsubnet"))
         sequence = {row["Action"]: row for row in table(self.agent, "InstallExecuteSequence")}
 
         def at(action):
             return int(sequence[action]["Sequence"])
 
+        # The rule, then what its add action must say.
+        rules = {
+            "Screen": ("localport=[FIREWALLPORT]", "remoteip=[FIREWALLREMOTE]",
+                       'program="[INSTALLDIR]cluma-screen.exe"'),
+            "Agent": ("localport=[AGENTFIREWALLPORTS]", "remoteip=localsubnet",
+                      'program="[INSTALLDIR]cluma-agent.exe"'),
+        }
+        for rule, parts in rules.items():
+            with self.subTest(rule):
+                delete, add = f"Delete{rule}FirewallRule", f"Add{rule}FirewallRule"
+                for name in (delete, add):
+                    # A program in a folder (34), failure ignored (64), deferred (1024), as the
+                    # system.
+                    self.assertEqual((int(actions[name]["Type"]), actions[name]["Source"]),
+                                     (34 + 64 + 1024 + 2048, system))
+                    self.assertTrue(actions[name]["Target"].startswith(netsh))
+                for part in ("dir=in action=allow protocol=TCP", *parts):
+                    self.assertIn(part, actions[add]["Target"])
+                self.assertLess(at("InstallFiles"), at(delete))
+                self.assertLess(at(delete), at(add))
+                self.assertLess(at(add), at("InstallFinalize"))
+                self.assertEqual(sequence[delete]["Condition"], "")
+                self.assertEqual(sequence[add]["Condition"], 'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
+        self.assertEqual(actions["FirewallRemoteFromConsole"]["Target"], "[CONSOLE]")
+        self.assertEqual(actions["FirewallPortFromScreenPort"]["Target"], "[SCREENPORT]")
+        self.assertEqual(actions["AgentFirewallPortsFromPort"]["Target"], "[PORT],12358")
+        found = properties(self.agent)
+        self.assertEqual((found["FIREWALLPORT"], found["FIREWALLREMOTE"], found["AGENTFIREWALLPORTS"],
+                          found["FIREWALL"]), ("5900", "localsubnet", "12357,12358", "1"))
         self.assertEqual(sequence["FirewallRemoteFromConsole"]["Condition"], "CONSOLE")
+        self.assertEqual(sequence["AgentFirewallPortsFromPort"]["Condition"], "PORT")
         self.assertLess(at("KeepConsole"), at("FirewallRemoteFromConsole"))
-        self.assertLess(at("InstallFiles"), at("DeleteScreenFirewallRule"))
-        self.assertLess(at("DeleteScreenFirewallRule"), at("AddScreenFirewallRule"))
-        self.assertLess(at("AddScreenFirewallRule"), at("InstallFinalize"))
-        self.assertEqual(sequence["DeleteScreenFirewallRule"]["Condition"], "")
-        self.assertEqual(sequence["AddScreenFirewallRule"]["Condition"], 'NOT REMOVE~="ALL"')
 
     def test_the_students_shortcut_opens_the_dialog_with_ctrl_alt_h(self):
         [shortcut] = table(self.agent, "Shortcut")
