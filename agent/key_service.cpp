@@ -4,6 +4,7 @@
 #include "keyed/sealed_channel.h"
 #include "keyed/socket_stream.h"
 
+#include <memory>
 #include <ostream>
 #include <string_view>
 
@@ -18,51 +19,19 @@ KeyService::KeyService(KeyServiceSettings settings, std::ostream& err)
 
 KeyService::~KeyService() {
     stop_ = true;
-    std::list<Connection> ending;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        ending.swap(connections_);
-    }
-    for (Connection& connection : ending) {
-        connection.thread.join();
-    }
-}
-
-void KeyService::ReapFinished() {
-    std::list<Connection> finished;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            auto next = std::next(it);
-            if (it->done.load()) {
-                finished.splice(finished.end(), connections_, it);
-            }
-            it = next;
-        }
-    }
-    for (Connection& connection : finished) {
-        connection.thread.join();
-    }
+    threads_.JoinAll();
 }
 
 void KeyService::Take(platform::Socket connection, const std::string& peer) {
-    ReapFinished();
-    std::lock_guard<std::mutex> hold(lock_);
-    if (connections_.size() >= static_cast<std::size_t>(kMaxKeyedConnections)) {
-        return; // closed as it goes out of scope: a flood must not cost a thread each
-    }
-    connections_.emplace_back();
-    Connection& slot = connections_.back();
-    slot.thread = std::thread([this, &slot, socket = std::move(connection), peer]() mutable {
-        Serve(std::move(socket), peer);
-        slot.done = true;
-    });
+    // A flood must not cost a thread each: past the limit the connection is closed here.
+    auto socket = std::make_shared<platform::Socket>(std::move(connection));
+    threads_.Start([this, socket, peer] { Serve(std::move(*socket), peer); });
 }
 
 void KeyService::Say(const std::string& line) {
     // A line is said again only after another one: a program that keeps trying must not fill
     // the log.
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(sayLock_);
     if (line != lastSaid_) {
         err_ << line << "\n" << std::flush;
         lastSaid_ = line;

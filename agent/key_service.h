@@ -8,16 +8,15 @@
 #pragma once
 
 #include "keyed/signing_keys.h"
+#include "node/connection_threads.h"
 #include "node/console_key_trust.h"
 #include "platform/net.h"
 
 #include <atomic>
 #include <functional>
 #include <iosfwd>
-#include <list>
 #include <mutex>
 #include <string>
-#include <thread>
 
 // At most this many keyed connections are served at once; more are closed at once.
 inline constexpr int kMaxKeyedConnections = 16;
@@ -44,19 +43,13 @@ public:
     void Take(platform::Socket connection, const std::string& peer);
 
 private:
-    struct Connection {
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-
     void Serve(platform::Socket connection, std::string peer);
     void Say(const std::string& line);
-    void ReapFinished();
 
     KeyServiceSettings settings_;
     std::ostream& err_;
     std::atomic<bool> stop_{false};
-    std::mutex lock_; // the connections, and the log's last line
-    std::list<Connection> connections_;
+    std::mutex sayLock_;
     std::string lastSaid_;
+    ConnectionThreads threads_{kMaxKeyedConnections}; // last: its threads use the rest
 };

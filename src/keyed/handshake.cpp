@@ -84,6 +84,19 @@ void BindKeys(SessionKeys& keys, const Hash& transcript) {
     }
 }
 
+// The outcome once the verdict is known: the session keys, bound to everything both sides
+// signed, are kept only for a connection both sides took.
+HandshakeOutcome Finished(HandshakeOutcome outcome, HandshakeResult result,
+                          const Hash& transcript) {
+    outcome.result = result;
+    if (result == HandshakeResult::done) {
+        BindKeys(outcome.keys, transcript);
+    } else {
+        outcome.keys = SessionKeys();
+    }
+    return outcome;
+}
+
 HandshakeOutcome Ended(HandshakeResult result) {
     HandshakeOutcome outcome;
     outcome.result = result;
@@ -123,9 +136,7 @@ HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
         return Ended(HandshakeResult::badProof);
     }
     if (!acceptPc(outcome.peerKey)) {
-        outcome.result = HandshakeResult::refusedKey;
-        outcome.keys = SessionKeys();
-        return outcome;
+        return Finished(outcome, HandshakeResult::refusedKey, pcTranscript);
     }
     const PublicKey consoleKey = console.Public();
     const Hash consoleTranscript = ConsoleTranscript(pcTranscript, consoleKey);
@@ -134,18 +145,13 @@ HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
     Sign(proof + kPublicKeyBytes, kConsoleLabel, consoleTranscript, console);
     std::uint8_t verdict = 0;
     if (!stream.WriteAll(proof, sizeof proof) || !stream.ReadExact(&verdict, 1)) {
-        outcome.result = HandshakeResult::brokenOff;
-    } else if (verdict == kUntrusted) {
-        outcome.result = HandshakeResult::refusedByPeer;
-    } else if (verdict != kAccepted) {
-        outcome.result = HandshakeResult::notThisProtocol;
-    } else {
-        BindKeys(outcome.keys, consoleTranscript);
-        outcome.result = HandshakeResult::done;
-        return outcome;
+        return Finished(outcome, HandshakeResult::brokenOff, consoleTranscript);
     }
-    outcome.keys = SessionKeys();
-    return outcome;
+    return Finished(outcome,
+                    verdict == kAccepted    ? HandshakeResult::done
+                    : verdict == kUntrusted ? HandshakeResult::refusedByPeer
+                                            : HandshakeResult::notThisProtocol,
+                    consoleTranscript);
 }
 
 HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc,
@@ -189,17 +195,11 @@ HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc,
     }
     const bool trusted = acceptConsole(outcome.peerKey);
     const std::uint8_t verdict = trusted ? kAccepted : kUntrusted;
-    if (!stream.WriteAll(&verdict, 1)) {
-        outcome.result = HandshakeResult::brokenOff;
-    } else if (!trusted) {
-        outcome.result = HandshakeResult::refusedKey;
-    } else {
-        BindKeys(outcome.keys, consoleTranscript);
-        outcome.result = HandshakeResult::done;
-        return outcome;
-    }
-    outcome.keys = SessionKeys();
-    return outcome;
+    return Finished(outcome,
+                    !stream.WriteAll(&verdict, 1) ? HandshakeResult::brokenOff
+                    : trusted                     ? HandshakeResult::done
+                                                  : HandshakeResult::refusedKey,
+                    consoleTranscript);
 }
 
 } // namespace keyed

@@ -6,6 +6,8 @@
 #include "platform/local_pair.h"
 
 #include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -34,45 +36,13 @@ KeyedDoor::KeyedDoor(KeyedDoorSettings settings) : settings_(std::move(settings)
 
 KeyedDoor::~KeyedDoor() {
     stop_ = true;
-    std::list<Connection> ending;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        ending.swap(connections_);
-    }
-    for (Connection& connection : ending) {
-        connection.thread.join();
-    }
-}
-
-void KeyedDoor::ReapFinished() {
-    std::list<Connection> finished;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            auto next = std::next(it);
-            if (it->done.load()) {
-                finished.splice(finished.end(), connections_, it);
-            }
-            it = next;
-        }
-    }
-    for (Connection& connection : finished) {
-        connection.thread.join();
-    }
+    threads_.JoinAll();
 }
 
 void KeyedDoor::Take(platform::Socket connection, const std::string& peer) {
-    ReapFinished();
-    std::lock_guard<std::mutex> hold(lock_);
-    if (connections_.size() >= static_cast<std::size_t>(kMaxDoorConnections)) {
-        return; // closed here: a flood costs no thread
-    }
-    connections_.emplace_back();
-    Connection& slot = connections_.back();
-    slot.thread = std::thread([this, &slot, socket = std::move(connection), peer]() mutable {
-        Serve(std::move(socket), peer);
-        slot.done = true;
-    });
+    // Past the limit the connection is closed here: a flood costs no thread.
+    auto socket = std::make_shared<platform::Socket>(std::move(connection));
+    threads_.Start([this, socket, peer] { Serve(std::move(*socket), peer); });
 }
 
 void KeyedDoor::Serve(platform::Socket connection, const std::string& peer) {

@@ -6,17 +6,15 @@
 #pragma once
 
 #include "keyed/signing_keys.h"
+#include "node/connection_threads.h"
 #include "platform/net.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 inline constexpr int kMaxDoorConnections = 8;
 
@@ -46,16 +44,9 @@ public:
     void Take(platform::Socket connection, const std::string& peer);
 
 private:
-    struct Connection {
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-
     void Serve(platform::Socket connection, const std::string& peer);
-    void ReapFinished();
 
     KeyedDoorSettings settings_;
     std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::list<Connection> connections_;
+    ConnectionThreads threads_{kMaxDoorConnections}; // last: its threads use the rest
 };
