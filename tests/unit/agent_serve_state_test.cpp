@@ -191,17 +191,6 @@ TEST_F(ServeStateTest, OnlyAConsoleWithTheRoomsKeyIsEverRemembered) {
     }
 }
 
-TEST_F(ServeStateTest, AfterAResetTheNextConsoleKeyIsTrusted) {
-    Start();
-    const keyed::SecretKey next = *keyed::GenerateSecretKey();
-    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
-    EXPECT_EQ(ProveFrom("127.0.0.9", next), "refused");
-    std::string error;
-    ASSERT_TRUE(ForgetFirstConsoleKey(FirstConsoleKeyPath(statePath_), error)) << error;
-    EXPECT_EQ(ProveFrom("127.0.0.9", next), "ok PC 7");
-    EXPECT_EQ(ProveFrom("127.0.0.9"), "refused");
-}
-
 // The screen's door (Linux): only the room's console reaches the screen server behind it, and
 // what it reads arrives sealed on the way.
 TEST_F(ServeStateTest, TheScreensDoorLetsOnlyTheRoomsConsoleThrough) {

@@ -147,43 +147,6 @@ TEST(KeyedHandshake, AProofRecordedOnOneConnectionDoesNotPassOnAnother) {
     EXPECT_EQ(PcFacing(Hello(), proof).result, HandshakeResult::badProof);
 }
 
-TEST(KeyedHandshake, AProgramInTheMiddleThatPutsInItsOwnExchangeKeyIsCaught) {
-    MemoryPipe consoleSide;
-    MemoryPipe pcSide;
-    HandshakeOutcome pc;
-    std::thread pcThread([&] {
-        pc = AnswerConsole(pcSide.b, PcKey(), Trusts(ConsoleKey().Public()));
-        pcSide.b.Close();
-    });
-    std::thread middle([&] {
-        // Takes the console's hello, sends the PC its own exchange key in its place, and
-        // passes everything else on unchanged.
-        std::uint8_t hello[40];
-        if (consoleSide.b.ReadExact(hello, sizeof hello)) {
-            std::memset(hello + 8, 0x5a, 32);
-            pcSide.a.WriteAll(hello, sizeof hello);
-        }
-        std::uint8_t answer[136];
-        if (pcSide.a.ReadExact(answer, sizeof answer)) {
-            consoleSide.b.WriteAll(answer, sizeof answer);
-        }
-        std::uint8_t proof[96];
-        if (consoleSide.b.ReadExact(proof, sizeof proof)) {
-            pcSide.a.WriteAll(proof, sizeof proof);
-        }
-        consoleSide.b.Close();
-        pcSide.a.Close();
-    });
-    const HandshakeOutcome console =
-        ProveConsole(consoleSide.a, ConsoleKey(), Trusts(PcKey().Public()));
-    consoleSide.a.Close();
-    middle.join();
-    pcThread.join();
-    EXPECT_EQ(console.result, HandshakeResult::badProof);
-    EXPECT_EQ(consoleSide.a.written.size(), 40u) << "no proof for a PC that signed another key";
-    EXPECT_NE(pc.result, HandshakeResult::done);
-}
-
 TEST(KeyedHandshake, APeerThatIsNotAKeyedOneOrStopsHalfWayGetsNowhere) {
     const std::vector<std::uint8_t> rfb = {'R', 'F', 'B', ' ', '0', '0',
                                            '3', '.', '0', '0', '8', '\n'};
@@ -206,35 +169,41 @@ TEST(KeyedHandshake, APeerThatIsNotAKeyedOneOrStopsHalfWayGetsNowhere) {
     }
 }
 
-TEST(KeyedHandshake, TheConsoleRefusesAnAnswerWithAnyByteChanged) {
-    // The PC's real answer to a hello is taken, changed in one byte, and handed to the console.
+TEST(KeyedHandshake, AProgramInTheMiddleThatChangesAnyByteIsCaughtBeforeTheProof) {
+    // The middle passes everything on but one byte of the console's hello (its exchange key:
+    // the middle's own in its place) or of the PC's answer.
     struct Case {
         const char* what;
+        bool inHello;
         std::size_t offset;
         HandshakeResult result;
     };
     const Case cases[] = {
-        {"the tag", 0, HandshakeResult::notThisProtocol},
-        {"the exchange key", 8 + 5, HandshakeResult::badProof},
-        {"the PC's key", 40 + 5, HandshakeResult::badProof},
-        {"the signature", 72 + 5, HandshakeResult::badProof},
+        {"the console's exchange key", true, 8 + 5, HandshakeResult::badProof},
+        {"the answer's tag", false, 0, HandshakeResult::notThisProtocol},
+        {"the PC's exchange key", false, 8 + 5, HandshakeResult::badProof},
+        {"the PC's key", false, 40 + 5, HandshakeResult::badProof},
+        {"the PC's signature", false, 72 + 5, HandshakeResult::badProof},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemoryPipe consoleSide;
         MemoryPipe pcSide;
+        HandshakeOutcome pc;
         std::thread pcThread([&] {
-            AnswerConsole(pcSide.b, PcKey(), Trusts(ConsoleKey().Public()));
+            pc = AnswerConsole(pcSide.b, PcKey(), Trusts(ConsoleKey().Public()));
             pcSide.b.Close();
         });
         std::thread middle([&] {
             std::uint8_t hello[40];
             std::uint8_t answer[136];
-            if (consoleSide.b.ReadExact(hello, sizeof hello) &&
-                pcSide.a.WriteAll(hello, sizeof hello) &&
-                pcSide.a.ReadExact(answer, sizeof answer)) {
-                answer[c.offset] ^= 0x01;
-                consoleSide.b.WriteAll(answer, sizeof answer);
+            if (consoleSide.b.ReadExact(hello, sizeof hello)) {
+                hello[c.offset] ^= c.inHello ? 0x01 : 0;
+                if (pcSide.a.WriteAll(hello, sizeof hello) &&
+                    pcSide.a.ReadExact(answer, sizeof answer)) {
+                    answer[c.offset] ^= c.inHello ? 0 : 0x01;
+                    consoleSide.b.WriteAll(answer, sizeof answer);
+                }
             }
             pcSide.a.Close();
         });
@@ -244,5 +213,7 @@ TEST(KeyedHandshake, TheConsoleRefusesAnAnswerWithAnyByteChanged) {
         middle.join();
         pcThread.join();
         EXPECT_EQ(console.result, c.result);
+        EXPECT_EQ(consoleSide.a.written.size(), 40u) << "no proof for an answer that fails";
+        EXPECT_NE(pc.result, HandshakeResult::done);
     }
 }
