@@ -12,8 +12,11 @@ std::string PublicKeyPathBeside(const std::string& secretKeyPath) {
 }
 
 ConsoleIdentity LoadConsoleIdentity() {
+    return LoadConsoleIdentity(InstalledConsoleKeyPath(), UserConsoleKeyPath());
+}
+
+ConsoleIdentity LoadConsoleIdentity(const std::string& installed, const std::string& userPath) {
     ConsoleIdentity identity;
-    const std::string installed = InstalledConsoleKeyPath();
     bool missing = false;
     std::string error;
     if (!installed.empty()) {
@@ -25,9 +28,19 @@ ConsoleIdentity LoadConsoleIdentity() {
             }
             return identity;
         }
+        if (!missing) {
+            identity.path = installed;
+            identity.error =
+                "the room's console key is installed on this PC (" + installed +
+                "), but this account may not read it: " + error +
+                ". An administrator adds the presenter to the presenters' group (\"ClumaDeck "
+                "presenters\" unless the package named another); membership "
+                "counts from the presenter's next logon";
+            return identity;
+        }
     }
-    // No installed key this user may read: the user's own.
-    identity.path = UserConsoleKeyPath();
+    // No installed key: the user's own.
+    identity.path = userPath;
     OwnKey own = LoadOrMakeSecretKey(KeyRole::console, identity.path);
     identity.key = std::move(own.key);
     identity.made = own.made;
