@@ -11,11 +11,15 @@ find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 find_program(PYTHON3 python3 REQUIRED)
 
-# The setup actions that make localIp.txt; they go into the console's package, not onto disk.
-add_library(ClumaDeckSetup MODULE windows/setup_actions/setup_actions.cpp
+# The setup actions that make localIp.txt and put the console's key in place; they go into
+# both packages, not onto disk.
+add_library(ClumaDeckSetup MODULE windows/setup_actions/msi_session.cpp
+                                  windows/setup_actions/local_address_actions.cpp
+                                  windows/setup_actions/console_key_actions.cpp
                                   windows/setup_actions/setup_actions.def)
 set_target_properties(ClumaDeckSetup PROPERTIES PREFIX "")
-target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text cluma_platform msi advapi32)
+target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text cluma_keyed cluma_platform msi
+                                             netapi32 advapi32)
 target_link_options(ClumaDeckSetup PRIVATE -static -static-libgcc -static-libstdc++ -s
                     -Wl,--kill-at)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
@@ -61,7 +65,8 @@ set(agent_defines Version=${PROJECT_VERSION} Arch=${msi_arch} SystemFolder=${msi
     AgentProgram=${msi_inputs}/cluma-agent.exe AskProgram=${msi_inputs}/ClumaAsk.exe
     ScreenProgram=${msi_inputs}/cluma-screen.exe
     LauncherProgram=${msi_inputs}/cluma-screen-launcher.exe
-    AgentIcon=${assets}/ask.ico LicenseText=${CLUMA_LICENSE_TEXT})
+    AgentIcon=${assets}/ask.ico SetupActions=$<TARGET_FILE:ClumaDeckSetup>
+    LicenseText=${CLUMA_LICENSE_TEXT})
 function(_cluma_msi output wxs defines inputs)
   set(arguments)
   foreach(define IN LISTS defines)
@@ -80,7 +85,7 @@ endfunction()
 _cluma_msi(${console_msi} windows/ClumaDeck.wxs "${console_defines}"
            "${msi_inputs}/ClumaDeck.exe;${msi_inputs}/korvidVi.exe;${msi_inputs}/cluma-scan.exe;ClumaDeckSetup;${CLUMA_BUTTON_IMAGES};${CLUMA_LICENSE_TEXT}")
 _cluma_msi(${agent_msi} windows/ClumaDeck-agent.wxs "${agent_defines}"
-           "${msi_inputs}/cluma-agent.exe;${msi_inputs}/ClumaAsk.exe;${msi_inputs}/cluma-screen.exe;${msi_inputs}/cluma-screen-launcher.exe;${CLUMA_LICENSE_TEXT}")
+           "${msi_inputs}/cluma-agent.exe;${msi_inputs}/ClumaAsk.exe;${msi_inputs}/cluma-screen.exe;${msi_inputs}/cluma-screen-launcher.exe;ClumaDeckSetup;${CLUMA_LICENSE_TEXT}")
 set(installer_files ${console_msi} ${agent_msi})
 
 # What the installers' test needs to make the console's package again with another version.

@@ -1,3 +1,4 @@
+#include "keyed/key_file_win32.h"
 #include "keyed/key_file.h"
 
 #include "platform/owners_win32.h"
@@ -32,10 +33,9 @@ std::string MakerSid() {
     return text;
 }
 
-} // namespace
-
-bool CreateKeyFile(const std::string& path, const std::string& text, KeyFileReaders readers,
-                   std::string& error) {
+// Makes the file with these access entries after those of SYSTEM, administrators and the maker.
+bool CreateKeyFileWith(const std::string& path, const std::string& text,
+                       const std::string& moreEntries, std::string& error) {
     std::error_code failed;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) {
@@ -51,13 +51,8 @@ bool CreateKeyFile(const std::string& path, const std::string& text, KeyFileRead
         return false;
     }
     // Protected from what the folder would pass on: SYSTEM, administrators and the maker have
-    // the file; a public key is readable by everyone besides.
-    std::string sddl = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + maker + ")";
-    if (readers == KeyFileReaders::everyone) {
-        sddl += "(A;;FR;;;WD)";
-    } else if (readers == KeyFileReaders::pcServices) {
-        sddl += "(A;;FR;;;LS)";
-    }
+    // the file, and whoever the caller names besides (everyone, for a public key).
+    const std::string sddl = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + maker + ")" + moreEntries;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
                                                                 &descriptor, nullptr)) {
@@ -84,6 +79,30 @@ bool CreateKeyFile(const std::string& path, const std::string& text, KeyFileRead
         ::DeleteFileA(path.c_str());
     }
     return ok;
+}
+
+} // namespace
+
+bool CreateKeyFile(const std::string& path, const std::string& text, KeyFileReaders readers,
+                   std::string& error) {
+    switch (readers) {
+    case KeyFileReaders::everyone:
+        return CreateKeyFileWith(path, text, "(A;;FR;;;WD)", error);
+    case KeyFileReaders::pcServices:
+        return CreateKeyFileWith(path, text, "(A;;FR;;;LS)", error);
+    case KeyFileReaders::maker:
+        break;
+    }
+    return CreateKeyFileWith(path, text, std::string(), error);
+}
+
+bool CreateKeyFileReadableBy(const std::string& path, const std::string& text,
+                             const std::string& readerSid, std::string& error) {
+    if (readerSid.rfind("S-1-", 0) != 0) {
+        error = "cannot create " + path + ": no account to read it";
+        return false;
+    }
+    return CreateKeyFileWith(path, text, "(A;;FR;;;" + readerSid + ")", error);
 }
 
 std::optional<std::string> ReadKeyFile(const std::string& path, bool& missing, std::string& error) {

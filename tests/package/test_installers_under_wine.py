@@ -34,6 +34,12 @@ SERVICES = ("ClumaDeckAgent", "ClumaDeckScreen")
 STOP_WITHIN_S = 5
 # A Unix user other than the one Wine runs as: Wine shows its folders with another owner.
 OTHER_UID = 65534
+# Wine's accounts API makes no groups (it reports a new one as made, then knows no such name),
+# so the console's package is given a group Wine knows, as a school names its own teachers'.
+PRESENTERS = "PRESENTERS=Users"
+# A console's public key (the first of RFC 8032's Ed25519 examples).
+ROOM_CONSOLE_KEY = ("cluma-console-key "
+                    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a\n")
 
 
 def windows_path(path):
@@ -193,11 +199,11 @@ class InstallersUnderWineTest(unittest.TestCase):
         package = windows_path(self.console_msi)
 
         # A LOCALIP that is no address stops the install before anything is changed.
-        self.assertEqual(self.msiexec("/i", package, "LOCALIP=room4"), INSTALL_FAILED)
+        self.assertEqual(self.msiexec("/i", package, "LOCALIP=room4", PRESENTERS), INSTALL_FAILED)
         self.assertIn("LOCALIP must be the console's own address", self.last_log)
         self.assertFalse(os.path.exists(os.path.join(folder, "ClumaDeck.exe")))
 
-        self.assert_installs("/i", package, "LOCALIP=127.0.0.1")
+        self.assert_installs("/i", package, "LOCALIP=127.0.0.1", PRESENTERS)
         self.assertEqual(sorted(os.listdir(folder)),
                          ["ClumaDeck.exe", "LICENSE.txt", "cluma-scan.exe", "help.png", "ipSet.PNG",
                           "korvidVi.exe", "localIp.txt"])
@@ -216,7 +222,7 @@ class InstallersUnderWineTest(unittest.TestCase):
         with open(address_file, "wb") as f:
             f.write(b"127.0.0.2 ")
         newer, newer_version = self.bumped_console_package()
-        self.assert_installs("/i", windows_path(newer), "LOCALIP=127.0.0.3")
+        self.assert_installs("/i", windows_path(newer), "LOCALIP=127.0.0.3", PRESENTERS)
         with open(address_file, "rb") as f:
             self.assertEqual(f.read(), b"127.0.0.2 ")
         self.assertEqual(list(self.installed_products("ClumaDeck").values()),
@@ -239,15 +245,108 @@ class InstallersUnderWineTest(unittest.TestCase):
         cases = [(foreign, "is owned by"), (link, "(a reparse point)")]
         for folder, reason in cases:
             with self.subTest(reason):
-                code = self.msiexec("/i", package, "LOCALIP=127.0.0.1",
+                code = self.msiexec("/i", package, "LOCALIP=127.0.0.1", PRESENTERS,
                                     "INSTALLDIR=" + windows_path(folder) + "\\")
                 self.assertEqual(code, INSTALL_FAILED, self.last_log[-3000:])
-                self.assertIn("localIp.txt is not made: the install folder", self.last_log)
+                self.assertIn("localIp.txt is not made: the folder", self.last_log)
                 self.assertIn(reason, self.last_log)
                 for place in (folder, real):
                     self.assertFalse(os.path.exists(os.path.join(place, "ClumaDeck.exe")),
                                      "the install was rolled back")
                 self.assertEqual(self.installed_products("ClumaDeck"), {})
+
+    def key_file(self, name):
+        return os.path.join(self.drive_c, "ProgramData", "ClumaDeck", name)
+
+    def assert_others_may_read(self, path, may):
+        """Wine keeps no file's access list: it maps what a program gave the file onto the Unix
+        mode, where an entry for Everyone becomes the bits of others. Which groups read the file
+        besides is shown on Windows only (the deployment guide's "verified where")."""
+        self.assertEqual(os.stat(path).st_mode & 0o007, 0o004 if may else 0, path)
+
+    def read_text(self, path):
+        with open(path) as f:
+            return f.read()
+
+    def test_console_makes_the_rooms_key_that_only_its_presenters_read(self):
+        package = windows_path(self.console_msi)
+        secret_path, public_path = self.key_file("console-secret-key"), self.key_file("console-key")
+        for path in (secret_path, public_path): # an earlier test's install left its key
+            if os.path.exists(path):
+                os.remove(path)
+        # A group that can be neither found nor made stops the install, which says so.
+        self.assertEqual(self.msiexec("/i", package, "LOCALIP=127.0.0.1", "PRESENTERS=No group"),
+                         INSTALL_FAILED)
+        self.assertIn('presenters\' group "No group" can be neither found nor made',
+                      self.last_log)
+        self.assertFalse(os.path.exists(secret_path))
+
+        self.assert_installs("/i", package, "LOCALIP=127.0.0.1", PRESENTERS)
+        secret = self.read_text(secret_path)
+        self.assertRegex(secret, r"^cluma-console-secret-key [0-9a-f]{128}\n$")
+        # An Ed25519 secret key ends with its public half.
+        self.assertEqual(self.read_text(public_path), f"cluma-console-key {secret[-65:]}")
+        self.assert_others_may_read(secret_path, False)
+        self.assert_others_may_read(public_path, True)
+
+        # The next version keeps it, and so does a removal: a new key would lock the console
+        # out of every PC that trusts this one.
+        newer, _ = self.bumped_console_package()
+        self.assert_installs("/i", windows_path(newer), PRESENTERS)
+        self.assertEqual(self.read_text(secret_path), secret)
+        self.assert_installs("/x", windows_path(newer))
+        self.assertEqual(self.read_text(secret_path), secret)
+
+        # A second presenter's PC imports the pair; a public key is no pair to import.
+        copies = os.path.join(self.folder, "key-copies")
+        os.makedirs(copies, exist_ok=True)
+        for path in (secret_path, public_path):
+            shutil.copy(path, copies)
+            os.remove(path)
+        imported = "CONSOLEKEYFILE=" + windows_path(os.path.join(copies, "console-key"))
+        self.assertEqual(self.msiexec("/i", package, "LOCALIP=127.0.0.1", PRESENTERS, imported),
+                         INSTALL_FAILED)
+        self.assertIn("CONSOLEKEYFILE must be a copy of another presenter's PC's", self.last_log)
+        self.assertFalse(os.path.exists(secret_path))
+        imported = "CONSOLEKEYFILE=" + windows_path(os.path.join(copies, "console-secret-key"))
+        self.assert_installs("/i", package, "LOCALIP=127.0.0.1", PRESENTERS, imported)
+        self.assertEqual(self.read_text(secret_path), secret)
+        self.assertNotIn(secret.split()[1], self.last_log, "the imported key was logged")
+        self.assert_installs("/x", package)
+
+    def test_agent_takes_the_rooms_console_key_only_when_well_formed(self):
+        package = windows_path(self.agent_msi)
+        path = self.key_file("console-key")
+        secret_file = os.path.join(self.folder, "console-secret-key")
+        with open(secret_file, "w") as f:
+            f.write("cluma-console-secret-key " + "00" * 64 + "\n")
+        settings = (f"PORT={free_loopback_port()}", f"SCREENPORT={free_loopback_port()}")
+        line = ROOM_CONSOLE_KEY.rstrip("\n")
+        refused = [
+            (("CONSOLEKEY=cluma-console-key d75a98",), "CONSOLEKEY must be the line"),
+            ((f"CONSOLEKEY={line[1:]}",), "CONSOLEKEY must be the line"),
+            ((f"CONSOLEKEY={line}", "CONSOLEKEYFILE=" + windows_path(secret_file)), "not both"),
+            (("CONSOLEKEYFILE=" + windows_path(secret_file),), "CONSOLEKEYFILE must be a copy"),
+            (("CONSOLEKEYFILE=" + windows_path(secret_file + "-none"),),
+             "CONSOLEKEYFILE cannot be read"),
+        ]
+        for given, reason in refused:
+            with self.subTest(given):
+                self.assertEqual(self.msiexec("/i", package, *settings, *given), INSTALL_FAILED)
+                self.assertIn(reason, self.last_log)
+                self.assertIsNone(self.service_state(), "nothing was installed")
+                self.assertFalse(os.path.exists(path))
+
+        self.assert_installs("/i", package, *settings, f"CONSOLEKEY={line}")
+        self.assertEqual(self.read_text(path), ROOM_CONSOLE_KEY)
+        self.assert_others_may_read(path, True)
+        for service in SERVICES:
+            self.wine("sc", "stop", service)
+            self.wait_for_service("STOPPED", f"{service} to stop", service)
+        self.assert_installs("/x", package)
+        for service in SERVICES:
+            self.wait_for_service(None, f"{service} to be removed", service)
+        os.remove(path)
 
     def test_agent_installs_as_a_running_service_that_answers_with_its_name(self):
         # A service left by an earlier run that was killed would hold the name.
