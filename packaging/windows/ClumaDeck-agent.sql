@@ -21,30 +21,39 @@ INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table
 UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
 -- Both services come back after a failure, also after one it reports itself (an exit code
 -- such as 2 for an address not yet up at start): restarted after 5 s, 10 s, then every 60 s;
--- the count of failures starts again after a day without one. Event 5: on install and repair.
-CREATE TABLE `MsiServiceConfigFailureActions` (`MsiServiceConfigFailureActions` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Event` SHORT NOT NULL, `ResetPeriod` LONG, `RebootMessage` CHAR(255) LOCALIZABLE, `Command` CHAR(255) LOCALIZABLE, `Actions` CHAR(255), `DelayActions` CHAR(255), `Component_` CHAR(72) NOT NULL PRIMARY KEY `MsiServiceConfigFailureActions`)
-INSERT INTO `MsiServiceConfigFailureActions` (`MsiServiceConfigFailureActions`, `Name`, `Event`, `ResetPeriod`, `Actions`, `DelayActions`, `Component_`) VALUES ('AgentRestarts', 'ClumaDeckAgent', 5, 86400, '1[~]1[~]1', '5000[~]10000[~]60000', 'AgentService')
-INSERT INTO `MsiServiceConfigFailureActions` (`MsiServiceConfigFailureActions`, `Name`, `Event`, `ResetPeriod`, `Actions`, `DelayActions`, `Component_`) VALUES ('ScreenRestarts', 'ClumaDeckScreen', 5, 86400, '1[~]1[~]1', '5000[~]10000[~]60000', 'ScreenService')
--- ConfigType 4 (failure actions flag) with 1: the actions also follow a stop with an error.
-CREATE TABLE `MsiServiceConfig` (`MsiServiceConfig` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Event` SHORT NOT NULL, `ConfigType` LONG NOT NULL, `Argument` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `MsiServiceConfig`)
-INSERT INTO `MsiServiceConfig` (`MsiServiceConfig`, `Name`, `Event`, `ConfigType`, `Argument`, `Component_`) VALUES ('AgentRestartsAfterErrors', 'ClumaDeckAgent', 5, 4, '1', 'AgentService')
-INSERT INTO `MsiServiceConfig` (`MsiServiceConfig`, `Name`, `Event`, `ConfigType`, `Argument`, `Component_`) VALUES ('ScreenRestartsAfterErrors', 'ClumaDeckScreen', 5, 4, '1', 'ScreenService')
--- The standard action that applies both tables, after the service is installed (InstallServices,
--- 5800) and before it is started (StartServices, 5900); Windows Installer 5 and later.
-INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionMsi >= "5.00"', 5850)
--- The screen server's firewall rule, by netsh (wixl writes no program-running actions):
--- 34 (a program in a folder) + 64 (a failure is logged and ignored: where the firewall cannot
--- be changed the install goes on) + 1024 (deferred: the command line is made when the script
--- is written) + 2048 (as the system). The old rule goes first, so a repair never doubles it,
--- and on removal nothing else happens. Both once the files are in place (InstallFiles, 4000),
--- before the services start (StartServices, 5900).
+-- the count of failures starts again after a day without one. Set by sc.exe, as Microsoft
+-- documents the Installer's own failure-actions table as not working as expected: 34 (a
+-- program in a folder) + 64 (a failure is logged and ignored: a service that is not restarted
+-- still runs) + 1024 (deferred) + 2048 (as the system); once the services are installed
+-- (InstallServices, 5800), before they start (StartServices, 5900).
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AgentRestarts', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]sc.exe" failure ClumaDeckAgent reset= 86400 actions= restart/5000/restart/10000/restart/60000')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('ScreenRestarts', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]sc.exe" failure ClumaDeckScreen reset= 86400 actions= restart/5000/restart/10000/restart/60000')
+-- The failure actions flag: a stop with an error code counts as a failure too.
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AgentRestartsAfterErrors', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]sc.exe" failureflag ClumaDeckAgent 1')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('ScreenRestartsAfterErrors', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]sc.exe" failureflag ClumaDeckScreen 1')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AgentRestarts', 'NOT REMOVE~="ALL"', 5850)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ScreenRestarts', 'NOT REMOVE~="ALL"', 5851)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AgentRestartsAfterErrors', 'NOT REMOVE~="ALL"', 5852)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ScreenRestartsAfterErrors', 'NOT REMOVE~="ALL"', 5853)
+-- The firewall rules, by netsh (wixl writes no program-running actions), from the local
+-- subnet: the console's key, not its address, decides who watches, so a presenter's PC that
+-- moves needs no visit to the PCs. FIREWALL=0 makes none. The old rule goes first (34 + 64:
+-- a program in a folder, a failure ignored, as there may be no rule; 1024 + 2048: deferred,
+-- as the system), on every install, repair and removal; the new one is added with no failure
+-- ignored (3106), so a firewall that cannot be changed fails the install, which says so (a
+-- school whose firewall is set otherwise installs with FIREWALL=0); an install rolled back
+-- after the add deletes the rule again (+ 256: rollback). All once the files are in place
+-- (InstallFiles, 4000), before the services start (StartServices, 5900).
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
-INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=[FIREWALLREMOTE] program="[INSTALLDIR]cluma-screen.exe" profile=any enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoScreenFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=localsubnet program="[INSTALLDIR]cluma-screen.exe" profile=any enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteScreenFirewallRule', 5880)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5885)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5890)
--- The agent's rule the same way: the console's search and the key's port, from the local
--- subnet (the key, not the address, decides who is the console).
+-- The agent's rule the same way: the console's search and the key's port.
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
-INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=localsubnet program="[INSTALLDIR]cluma-agent.exe" profile=any enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoAgentFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=localsubnet program="[INSTALLDIR]cluma-agent.exe" profile=any enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteAgentFirewallRule', 5882)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5887)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5892)

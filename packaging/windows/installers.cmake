@@ -55,7 +55,7 @@ set(console_msi
 set(agent_msi
     ${CPACK_PACKAGE_DIRECTORY}/ClumaDeck-agent-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}.msi)
 set(assets ${CMAKE_SOURCE_DIR}/res/assets)
-set(console_defines Version=${PROJECT_VERSION} Arch=${msi_arch}
+set(console_defines Version=${PROJECT_VERSION} Arch=${msi_arch} SystemFolder=${msi_system_folder}
     ConsoleProgram=${msi_inputs}/ClumaDeck.exe ViewerProgram=${msi_inputs}/korvidVi.exe
     ScanProgram=${msi_inputs}/cluma-scan.exe
     IpSetPicture=${assets}/ipSet.PNG

@@ -314,7 +314,7 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertNotIn(secret.split()[1], self.last_log, "the imported key was logged")
         self.assert_installs("/x", package)
 
-    def test_agent_takes_the_rooms_console_key_only_when_well_formed(self):
+    def test_agent_refuses_a_malformed_setting_and_takes_the_rooms_console_key(self):
         package = windows_path(self.agent_msi)
         path = self.key_file("console-key")
         secret_file = os.path.join(self.folder, "console-secret-key")
@@ -329,6 +329,10 @@ class InstallersUnderWineTest(unittest.TestCase):
             (("CONSOLEKEYFILE=" + windows_path(secret_file),), "CONSOLEKEYFILE must be a copy"),
             (("CONSOLEKEYFILE=" + windows_path(secret_file + "-none"),),
              "CONSOLEKEYFILE cannot be read"),
+            (("CONSOLE=192.168.1",), 'CONSOLE must be the console\'s address as four numbers'),
+            (("CONSOLE=192.168.1.10 ",), "CONSOLE must be the console's address"),
+            (("FIREWALL=no",), 'FIREWALL must be 1 (make the firewall rules) or 0 (make none), '
+                               'not "no".'),
         ]
         for given, reason in refused:
             with self.subTest(given):

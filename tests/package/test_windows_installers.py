@@ -107,26 +107,24 @@ class InstallerTablesTest(unittest.TestCase):
                     for row in table(self.agent, "ServiceControl")}
         self.assertEqual(controls, {(name, 1 + 2 + 32 + 128, "1") for name, _ in SERVICES})
 
-    def test_the_services_are_restarted_after_any_failure(self):
-        actions = table(self.agent, "MsiServiceConfigFailureActions")
-        flags = table(self.agent, "MsiServiceConfig")
-        # On install (1) and reinstall (4), for each service of the package.
-        expected = {("ClumaDeckAgent", 1 + 4, "AgentService"),
-                    ("ClumaDeckScreen", 1 + 4, "ScreenService")}
-        for rows in (actions, flags):
-            self.assertEqual({(r["Name"], int(r["Event"]), r["Component_"]) for r in rows},
-                             expected)
-        for row in actions:
-            steps = row["Actions"].split("[~]")
-            self.assertEqual(set(steps), {RESTART})
-            self.assertEqual(len(row["DelayActions"].split("[~]")), len(steps))
-            self.assertGreater(int(row["ResetPeriod"]), 0)
-        # The failure actions flag (4) set: a stop with an error code counts as a failure.
-        self.assertEqual({(int(f["ConfigType"]), f["Argument"]) for f in flags}, {(4, "1")})
-        sequence = {row["Action"]: int(row["Sequence"])
-                    for row in table(self.agent, "InstallExecuteSequence")}
-        self.assertLess(sequence["InstallServices"], sequence["MsiConfigureServices"])
-        self.assertLess(sequence["MsiConfigureServices"], sequence["StartServices"])
+    def test_the_services_are_restarted_after_any_failure_by_sc(self):
+        actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
+        sequence = {row["Action"]: row for row in table(self.agent, "InstallExecuteSequence")}
+        system = {"x86_64": "System64Folder", "i686": "SystemFolder"}[self.arch]
+        commands = sorted(row["Target"].split(" ", 1)[1] for row in actions.values()
+                          if row["Target"].startswith(f'"[{system}]sc.exe" '))
+        # sc's own syntax: restarted after 5 s, 10 s, then every minute; the count starts again
+        # after a day; a stop with an error code counts as a failure.
+        self.assertEqual(commands, sorted(
+            [f"failure {name} reset= 86400 actions= restart/5000/restart/10000/restart/60000"
+             for name, _ in SERVICES] + [f"failureflag {name} 1" for name, _ in SERVICES]))
+        for name, row in actions.items():
+            if "sc.exe" in row["Target"]:
+                # Deferred as the system, after the services are installed, before they start.
+                self.assertEqual(int(row["Type"]) & (1024 | 2048), 1024 | 2048)
+                at = int(sequence[name]["Sequence"])
+                self.assertLess(int(sequence["InstallServices"]["Sequence"]), at)
+                self.assertLess(at, int(sequence["StartServices"]["Sequence"]))
 
     def test_the_properties_write_the_services_parameters(self):
         values = {row["Name"]: (row["Value"], row["Component_"])
@@ -158,47 +156,60 @@ class InstallerTablesTest(unittest.TestCase):
                                  "NOT ROOMPASSWORD AND INSTALLED_ROOMPASSWORD")
         self.assertEqual(found[0], found[1], "one shared component: removing one package keeps it")
 
-    def test_the_firewall_rules_let_the_console_reach_the_agent_and_the_screen_server(self):
-        actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
+    def test_the_firewall_rules_open_every_port_of_the_room_to_the_local_subnet(self):
         system = {"x86_64": "System64Folder", "i686": "SystemFolder"}[self.arch]
         netsh = f'"[{system}]netsh.exe" advfirewall firewall '
-        sequence = {row["Action"]: row for row in table(self.agent, "InstallExecuteSequence")}
-
-        def at(action):
-            return int(sequence[action]["Sequence"])
-
-        # The rule, then what its add action must say.
-        rules = {
-            "Screen": ("localport=[FIREWALLPORT]", "remoteip=[FIREWALLREMOTE]",
-                       'program="[INSTALLDIR]cluma-screen.exe"'),
-            "Agent": ("localport=[AGENTFIREWALLPORTS]", "remoteip=localsubnet",
-                      'program="[INSTALLDIR]cluma-agent.exe"'),
-        }
-        for rule, parts in rules.items():
+        # The package, the rule, then what its add command must say.
+        rules = [
+            (self.console, "ClumaDeck console",
+             ("localport=12341", 'program="[INSTALLDIR]ClumaDeck.exe"')),
+            (self.agent, "ClumaDeck screen server",
+             ("localport=[FIREWALLPORT]", 'program="[INSTALLDIR]cluma-screen.exe"')),
+            (self.agent, "ClumaDeck agent",
+             ("localport=[AGENTFIREWALLPORTS]", 'program="[INSTALLDIR]cluma-agent.exe"')),
+        ]
+        for package, rule, parts in rules:
             with self.subTest(rule):
-                delete, add = f"Delete{rule}FirewallRule", f"Add{rule}FirewallRule"
-                for name in (delete, add):
-                    # A program in a folder (34), failure ignored (64), deferred (1024), as the
-                    # system.
-                    self.assertEqual((int(actions[name]["Type"]), actions[name]["Source"]),
-                                     (34 + 64 + 1024 + 2048, system))
-                    self.assertTrue(actions[name]["Target"].startswith(netsh))
-                for part in ("dir=in action=allow protocol=TCP", *parts):
-                    self.assertIn(part, actions[add]["Target"])
-                self.assertLess(at("InstallFiles"), at(delete))
-                self.assertLess(at(delete), at(add))
-                self.assertLess(at(add), at("InstallFinalize"))
-                self.assertEqual(sequence[delete]["Condition"], "")
-                self.assertEqual(sequence[add]["Condition"], 'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
-        self.assertEqual(actions["FirewallRemoteFromConsole"]["Target"], "[CONSOLE]")
+                actions = table(package, "CustomAction")
+                sequence = {r["Action"]: r for r in table(package, "InstallExecuteSequence")}
+                found = {}
+                for row in actions:
+                    if row["Target"] in (f'{netsh}delete rule name="{rule}"',) or \
+                            row["Target"].startswith(f'{netsh}add rule name="{rule}" '):
+                        verb = row["Target"][len(netsh):].split()[0]
+                        # Rollback (256) or not, failure ignored (64) or not.
+                        found[(verb, bool(int(row["Type"]) & 256), bool(int(row["Type"]) & 64))] \
+                            = row
+                self.assertEqual(set(found), {("delete", False, True), ("delete", True, True),
+                                              ("add", False, False)})
+                add = found[("add", False, False)]
+                undo = found[("delete", True, True)]
+                delete = found[("delete", False, True)]
+                for part in ("dir=in action=allow protocol=TCP", "remoteip=localsubnet", *parts):
+                    self.assertIn(part, add["Target"])
+                for row in (add, undo, delete):
+                    # A program in a folder (34), deferred (1024), as the system (2048).
+                    self.assertEqual((int(row["Type"]) & ~(64 | 256), row["Source"]),
+                                     (34 + 1024 + 2048, system))
+
+                def at(row):
+                    return int(sequence[row["Action"]]["Sequence"])
+
+                # After the files, the old rule first, the undo before the add it undoes.
+                self.assertLess(int(sequence["InstallFiles"]["Sequence"]), at(delete))
+                self.assertLess(at(delete), at(undo))
+                self.assertLess(at(undo), at(add))
+                self.assertLess(at(add), int(sequence["InstallFinalize"]["Sequence"]))
+                self.assertEqual(sequence[delete["Action"]]["Condition"], "")
+                for row in (undo, add):
+                    self.assertEqual(sequence[row["Action"]]["Condition"],
+                                     'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
+                self.assertEqual(properties(package)["FIREWALL"], "1")
+        actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
         self.assertEqual(actions["FirewallPortFromScreenPort"]["Target"], "[SCREENPORT]")
         self.assertEqual(actions["AgentFirewallPortsFromPort"]["Target"], "[PORT],12358")
-        found = properties(self.agent)
-        self.assertEqual((found["FIREWALLPORT"], found["FIREWALLREMOTE"], found["AGENTFIREWALLPORTS"],
-                          found["FIREWALL"]), ("5900", "localsubnet", "12357,12358", "1"))
-        self.assertEqual(sequence["FirewallRemoteFromConsole"]["Condition"], "CONSOLE")
-        self.assertEqual(sequence["AgentFirewallPortsFromPort"]["Condition"], "PORT")
-        self.assertLess(at("KeepConsole"), at("FirewallRemoteFromConsole"))
+        self.assertEqual((properties(self.agent)["FIREWALLPORT"],
+                          properties(self.agent)["AGENTFIREWALLPORTS"]), ("5900", "12357,12358"))
 
     def test_the_students_shortcut_opens_the_dialog_with_ctrl_alt_h(self):
         [shortcut] = table(self.agent, "Shortcut")

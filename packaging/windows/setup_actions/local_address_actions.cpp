@@ -49,6 +49,35 @@ extern "C" UINT __stdcall CheckLocalAddress(MSIHANDLE install) {
                : ERROR_INSTALL_FAILURE;
 }
 
+// Immediate, in the agent's package, before anything changes: a CONSOLE given on the command
+// line must be an address, or the agent would be pinned to nothing it can reach.
+extern "C" UINT __stdcall CheckConsoleAddress(MSIHANDLE install) {
+    std::wstring property = Property(install, L"CONSOLE");
+    std::string narrow;
+    if (NarrowAscii(property, narrow) && !narrow.empty() && LocalAddressFileText(narrow)) {
+        return ERROR_SUCCESS;
+    }
+    Report(install,
+           L"CONSOLE must be the console's address as four numbers from 0 to 255, such as "
+           L"192.168.1.10, not \"" +
+               property + L"\".",
+           true);
+    return ERROR_INSTALL_FAILURE;
+}
+
+// Immediate, in both packages, before anything changes: FIREWALL is 1 (make the rules) or 0.
+extern "C" UINT __stdcall CheckFirewallSetting(MSIHANDLE install) {
+    std::wstring property = Property(install, L"FIREWALL");
+    if (property == L"0" || property == L"1") {
+        return ERROR_SUCCESS;
+    }
+    Report(install,
+           L"FIREWALL must be 1 (make the firewall rules) or 0 (make none), not \"" + property +
+               L"\".",
+           true);
+    return ERROR_INSTALL_FAILURE;
+}
+
 // Deferred, as the system account, once the program's files are in place, on the first
 // installation only: makes the file when it is missing.
 extern "C" UINT __stdcall WriteLocalAddressFile(MSIHANDLE install) {
