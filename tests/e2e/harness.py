@@ -329,10 +329,10 @@ class Inspector:
 class Agent:
     """A real cluma-agent on a loopback address, logging every probe it answers: the native
     build's, or another one started by program (such as a package's cluma-agent.exe under
-    Wine), which may take longer to start listening."""
+    Wine), which may take longer to start listening; arguments go after serve's own."""
 
     def __init__(self, native_build, host, name, logs, program=None, environment=None,
-                 listen_within=10):
+                 listen_within=10, arguments=()):
         self.address = f"127.0.0.{host}" if isinstance(host, int) else host
         require_loopback(self.address, "an agent on")
         self.name = name
@@ -349,7 +349,7 @@ class Agent:
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen(
             [*program, "serve", "--bind", self.address, "--name", name, "--verbose",
-             "--state", os.path.join(self.state_folder, "state")],
+             "--state", os.path.join(self.state_folder, "state"), *arguments],
             stdout=self.log, stderr=subprocess.STDOUT, env=environment)
         wait_until(lambda: b"answering" in self.read_log() or self.process.poll() is not None,
                    listen_within, f"the agent on {self.address} to listen")

@@ -1,13 +1,16 @@
 """The screen server of a student PC: the real cluma-screen.exe serves the Wine desktop, and a
 viewer (a native libvncclient program) on the console's address gets a window's colours from it
 and clicks that window's button through it; a viewer on any other address is refused, and the
-refusal is logged. The launcher service starts the server in the user's session, where the user's
+refusal is logged; a Linux PC's agent lets only the room's console through to its served
+screen, and the console's viewer refuses a screen too large to hold. The launcher service starts the server in the user's session, where the user's
 programs may not end it, starts it again when it ends, passes its lines into the log, and refuses
 to run with a log that is a link."""
 
 import os
 import socket
+import struct
 import subprocess
+import tempfile
 import threading
 import unittest
 
@@ -19,6 +22,10 @@ SCREEN_PORT = 5900  # the launcher's server, which takes no --port without a Scr
 PC_ADDRESS = "127.0.0.9"
 CONSOLE_ADDRESS = "127.0.0.1"
 STRANGER_ADDRESS = "127.0.0.7"
+# A Linux PC of its own, so that the viewer's pin of the Windows PC's key stays apart.
+LINUX_PC_ADDRESS = "127.0.0.10"
+# The most a viewer may take while it refuses a screen too large to hold.
+VIEWER_MEMORY_LIMIT = 100 * 1024 * 1024
 QUARTERS = [(220, 20, 60), (30, 144, 255), (50, 205, 50), (255, 215, 0)]
 
 
@@ -46,6 +53,65 @@ class Output:
                 raise AssertionError(f"{what}: the program ended ({self.lines})")
             return None
         return wait_until(seen, timeout, what, interval=0.05)
+
+
+class ClaimingScreen:
+    """A screen server on loopback that claims a screen of the given size, far larger than it
+    could send, and counts the connections it gets: what a student's own program behind the
+    screen port could claim."""
+
+    def __init__(self, width, height):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.connections = 0
+        self.size = struct.pack(">HH", width, height)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            with connection:
+                try:
+                    connection.sendall(b"RFB 003.008\n")
+                    connection.recv(12)
+                    connection.sendall(b"\x01\x01")  # one security type: none
+                    connection.recv(1)
+                    connection.sendall(b"\x00\x00\x00\x00")  # security passed
+                    connection.recv(1)  # the client's init
+                    pixel_format = struct.pack(">BBBBHHHBBB3x", 32, 24, 0, 1, 255, 255, 255,
+                                               16, 8, 0)
+                    name = b"claims too much"
+                    connection.sendall(self.size + pixel_format + struct.pack(">I", len(name)) +
+                                       name)
+                    # Then, as a viewer that took the size would get it: 1000 whole rows in the
+                    # raw encoding (120 MB), which it would write into its frame.
+                    rows = 1000
+                    width = struct.unpack(">H", self.size[:2])[0]
+                    connection.sendall(struct.pack(">BxH", 0, 1) +
+                                       struct.pack(">HHHHi", 0, 0, width, rows, 0))
+                    row = bytes(width * 4)
+                    for _ in range(rows):
+                        connection.sendall(row)
+                    while connection.recv(4096):
+                        pass
+                except OSError:
+                    pass
+
+    def close(self):
+        self.listener.close()
+
+
+def peak_memory(pid):
+    """The most memory the process has held (its high-water mark), in bytes."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError(f"no memory figure for process {pid}")
 
 
 def read_ppm(path):
@@ -155,6 +221,47 @@ class ScreenServerTest(E2ETestCase):
         self.assertIn("End of stream", viewer.stderr)
         self.assertNotIn("Server supports RFB protocol version", viewer.stderr)
         self.assertNotIn("is watching", "\n".join(server.lines))
+
+    def test_a_linux_pcs_door_serves_only_the_room_console_and_the_viewer_survives_any_size(self):
+        # A Linux PC: its agent keeps the screen port and relays only the room's console to the
+        # served screen on loopback, here one that claims 30000 x 30000 pixels (3.6 GB).
+        screen = ClaimingScreen(30000, 30000)
+        self.addCleanup(screen.close)
+        key_folder = tempfile.mkdtemp(prefix="cluma-room-key-")
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", key_folder]))
+        os.chmod(key_folder, 0o755)  # the agent runs as nobody
+        key_file = os.path.join(key_folder, "console-key")
+        with open(key_file, "w") as f:
+            f.write(self.make_console_key(self.console_key_path()))
+        os.chmod(key_file, 0o644)
+        self.start_agent(LINUX_PC_ADDRESS, "Linux PC",
+                         arguments=["--relay-screen", str(screen.port), "--console-key", key_file])
+        # This run's PC key is new: the viewer's pin of an earlier run's goes.
+        pins = self.prefix_path("c:\\users\\" + os.environ.get("USER", "root") +
+                                "\\AppData\\Local\\ClumaDeck\\pc-keys")
+        if os.path.exists(pins):
+            os.remove(pins)
+
+        # A viewer of another make, from the console's own address, never reaches the screen.
+        viewer = subprocess.run(
+            ["xtigervncviewer", "-AlertOnFatalError=0", "-ReconnectOnError=0",
+             "-Log=*:stderr:100", f"{LINUX_PC_ADDRESS}::{SCREEN_PORT}"], capture_output=True,
+            text=True, timeout=60, env=os.environ)
+        self.assertIn("End of stream", viewer.stderr)
+        self.assertEqual(screen.connections, 0)
+
+        # The console's viewer proves itself, is let through, and refuses the size before it
+        # holds a frame: it says why in its window and stays small.
+        viewer = self.start([os.path.join(self.win_build, "bin", "korvidVi.exe"),
+                             LINUX_PC_ADDRESS, *PARAMETERS.split()])
+        viewer.wait_for(f"korvidVi: refused the screen of {LINUX_PC_ADDRESS}:{SCREEN_PORT}: too "
+                        f"large", 30, "the refusal")
+        self.assertEqual(screen.connections, 1)
+        window = self.inspector.find_window(cls=VIEWER_CLASS)
+        texts = [child.text for child in self.inspector.children(window.hwnd)]
+        self.assertTrue(any("sent a screen larger than the viewer shows" in text
+                            for text in texts), texts)
+        self.assertLess(peak_memory(viewer.process.pid), VIEWER_MEMORY_LIMIT)
 
     def test_a_presenter_with_another_room_password_is_told_so_in_the_viewer(self):
         server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe")])
