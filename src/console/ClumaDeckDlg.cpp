@@ -1,5 +1,7 @@
 #include "console/ClumaDeckDlg.h"
 
+#include "console/console_shortcuts.h"
+
 #include "colour/CSelColorDlg.h"
 #include "console/console_layout.h"
 #include "console/remote_viewer.h"
@@ -251,6 +253,36 @@ void ClumaDeckDlg::ActivateNode() {
     } else {
         MessageBox(kBusyMessage, nullptr, MB_OK);
     }
+}
+
+// The console's shortcuts, whichever of its windows (the list, the board) has the keyboard:
+// each gives the command of its hidden button.
+BOOL ClumaDeckDlg::PreTranslateMessage(MSG* message) {
+    if (message->message != WM_KEYDOWN) {
+        return FALSE;
+    }
+    const auto down = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+    std::optional<ConsoleCommand> command = ShortcutCommand(
+        static_cast<unsigned>(message->wParam), down(VK_CONTROL), down(VK_MENU), down(VK_SHIFT));
+    if (!command) {
+        return FALSE;
+    }
+    int button = IDC_EXIT;
+    switch (*command) {
+    case ConsoleCommand::board:
+        button = IDC_DRAWIMG;
+        break;
+    case ConsoleCommand::penColour:
+        button = IDC_COLORSEL;
+        break;
+    case ConsoleCommand::magnifier:
+        button = IDC_ZOOM;
+        break;
+    case ConsoleCommand::exit:
+        break;
+    }
+    PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    return TRUE;
 }
 
 void ClumaDeckDlg::StartMagnifier() {

@@ -23,6 +23,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* message) override;
 
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();

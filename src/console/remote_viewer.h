@@ -10,7 +10,7 @@ inline constexpr unsigned kViewerCloseWaitMs = 3000;
 // for it. Callable from any thread.
 void LaunchRemoteViewer(const char* address);
 
-// Starts "magnify.exe" beside the program.
+// Starts "magnify.exe" beside the program; without one there, Windows' own magnifier.
 void StartMagnifier();
 
 // Opens the product's help page in the default web browser.

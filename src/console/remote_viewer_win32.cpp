@@ -17,10 +17,9 @@ constexpr const char* kMagnifierFileName = "magnify.exe";
 // The product's own help page.
 constexpr const char* kHelpPageAddress = "https://www.clumadeck.com/velmora/installAndSet.html";
 
-// Starts a program beside the executable; the process handle is closed at once, since the
-// console neither waits for the program nor keeps track of it.
-void StartBesideModule(const char* fileName, const char* parameters) {
-    std::string file = PathBesideModule(fileName);
+// Starts a program; the process handle is closed at once, since the console neither waits for
+// the program nor keeps track of it.
+bool StartProgram(const std::string& file, const char* parameters) {
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
     // No zone check: a console unpacked from a downloaded zip keeps the zone mark on its
@@ -29,9 +28,33 @@ void StartBesideModule(const char* fileName, const char* parameters) {
     info.lpFile = file.c_str();
     info.lpParameters = parameters;
     info.nShow = SW_SHOW;
-    if (::ShellExecuteExA(&info)) {
-        platform::OwnedHandle(info.hProcess).Close();
+    if (!::ShellExecuteExA(&info)) {
+        return false;
     }
+    platform::OwnedHandle(info.hProcess).Close();
+    return true;
+}
+
+void StartBesideModule(const char* fileName, const char* parameters) {
+    StartProgram(PathBesideModule(fileName), parameters);
+}
+
+// Windows' own magnifier. A 32-bit console on 64-bit Windows sees the 32-bit system folder
+// under System32, which holds no Magnify.exe: Sysnative is the way to the real one there, and
+// exists only for 32-bit programs on 64-bit Windows.
+bool StartWindowsMagnifier() {
+    char windows[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryA(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return false;
+    }
+    for (const char* folder : {"\\Sysnative\\", "\\System32\\"}) {
+        const std::string file = std::string(windows) + folder + "Magnify.exe";
+        if (::GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return StartProgram(file, nullptr);
+        }
+    }
+    return false;
 }
 
 BOOL CALLBACK CollectViewer(HWND window, LPARAM collected) {
@@ -51,7 +74,13 @@ void LaunchRemoteViewer(const char* address) {
 }
 
 void StartMagnifier() {
-    StartBesideModule(kMagnifierFileName, nullptr);
+    // A magnifier put beside the console wins; else Windows' own rather than nothing.
+    const std::string beside = PathBesideModule(kMagnifierFileName);
+    if (::GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        StartProgram(beside, nullptr)) {
+        return;
+    }
+    StartWindowsMagnifier();
 }
 
 void OpenHelpPage() {

@@ -112,6 +112,9 @@ void CDialog::RunModalLoop(HWND dialog) {
         if (got == -1) {
             break;
         }
+        if (::IsWindow(dialog) && PreTranslateMessage(&message)) {
+            continue;
+        }
         if (!::IsWindow(dialog) || !::IsDialogMessageA(dialog, &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageA(&message);

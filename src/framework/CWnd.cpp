@@ -198,6 +198,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr) {
         return FALSE;

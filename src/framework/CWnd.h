@@ -61,6 +61,9 @@ public:
                           DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
                           LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
+    // A message of the window's thread before it is dispatched (and before a dialog's own
+    // keyboard handling): TRUE when the window took it, so that it goes no further.
+    virtual BOOL PreTranslateMessage(MSG* message);
 
     // Message processing (see the header comment).
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -83,6 +83,31 @@ class BoardTest(BoardSteps):
         wait_until(lambda: self.board() is None, 10, "the board to close again")
 
 
+    def test_the_presenters_keys_open_the_board_and_the_colour_dialog_and_end_the_console(self):
+        self.open_console()
+        wait_until(lambda: self.inspector.foreground()[1] == CONSOLE_CLASS, 20,
+                   "the console in front")
+        # Ctrl+Alt is AltGr on many keyboards, which types characters: it opens nothing, so the
+        # Ctrl+B after it opens the board rather than closing it again.
+        xdotool("key", "ctrl+alt+b", "shift+ctrl+b", "b", "ctrl+b")
+        board = wait_until(self.board, 10, "the board")
+        # The board has the keyboard now; the same key closes it.
+        wait_until(lambda: self.inspector.foreground()[0] == board.hwnd, 10, "the board in front")
+        xdotool("key", "ctrl+b")
+        wait_until(lambda: self.board() is None, 10, "the board to close")
+        xdotool("key", "ctrl+l")
+        dialog = wait_until(
+            lambda: self.inspector.find_window(cls="#32770", title="Select Colour"), 20,
+            "the colour dialog")
+        xdotool("key", "Escape")
+        wait_until(lambda: self.inspector.find_window(cls="#32770", title="Select Colour") is None,
+                   10, "the colour dialog to close")
+        self.assertIsNotNone(dialog)
+        self.bring_forward_by_click(self.console.hwnd, (640, 700), "the console")
+        xdotool("key", "ctrl+q")
+        wait_until(lambda: self.process.poll() is not None, 20, "Ctrl+Q to end the console")
+
+
 class BoardColourTest(BoardSteps):
     def choose_colour(self, ref_text, accept):
         self.inspector.command(self.console.hwnd, COLORSEL)

@@ -9,7 +9,7 @@ import time
 import unittest
 
 from harness import (CONSOLE_CLASS, EXIT_COMMAND, HELP_BUTTON, NODE_LIST, PARAMETERS, SCREEN,
-                     VIEWER_CLASS, WINE, ZOOM_COMMAND, E2ETestCase, wait_until, centre, pixel,
+                     VIEWER_CLASS, WINE, E2ETestCase, wait_until, centre, pixel,
                      screenshot, wine_env, xdotool)
 from test_screen import QUARTERS, Output
 
@@ -144,6 +144,7 @@ class ViewerTest(E2ETestCase):
             return all(near(pixel(shot, *point), colour)
                        for point, colour in zip(centres, QUARTERS))
         wait_until(pattern_shown, 30, "the served pattern in the viewer's window", interval=0.5)
+        self.guide_image("viewer.png", self.inspector.find_window(cls=VIEWER_CLASS).rect)
 
         # The viewer and the screen it shows share this desktop's one pointer: the server moves
         # it to where the viewer clicked, and a viewer that holds the mouse for a real click
@@ -269,7 +270,9 @@ class ViewerTest(E2ETestCase):
         self.set_browser(browser)
         self.start_agent(45, "PC-45")
         console = self.open_console(["PC-45"])
-        self.inspector.command(console.hwnd, ZOOM_COMMAND)
+        # The presenter's key for the magnifier command.
+        wait_until(lambda: self.inspector.foreground()[1] == CONSOLE_CLASS, 20, "the console")
+        xdotool("key", "ctrl+m")
         wait_until(lambda: self.app.launches("magnify"), 20, "the magnifier to start")
         self.assertEqual(self.app.launches("magnify")[0][1], "")
         # The magnifier records its start before it opens its window; a window that opens and
