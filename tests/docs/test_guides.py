@@ -12,7 +12,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)#\s]+)(?:#[^)]*)?\)")
 FENCE = re.compile(r"^( *)```(\w*)\n(.*?)^\1```$", re.S | re.M)
 # Each kind of block and the word that must name its shell in the lines just before it.
-SHELLS = {"bat": "cmd", "powershell": "PowerShell", "sh": "sh", "text": None, "ini": None}
+SHELLS = {"bat": "cmd", "powershell": "PowerShell", "sh": "sh", "bash": "bash", "text": None,
+          "ini": None}
 # A line ending like this goes on in the next line: pasted alone, it runs half a command.
 CONTINUATION = re.compile(r"(\^|`|\\)$")
 # The commands of the packages' READMEs, each indented and one line.
@@ -75,7 +76,7 @@ class GuidesTest(unittest.TestCase):
                     before = "\n".join(text[:block.start()].splitlines()[-6:])
                     if SHELLS[kind]:
                         self.assertRegex(before, rf"\b{SHELLS[kind]}\b", "its shell is not named")
-                    if kind in ("bat", "powershell", "sh"):
+                    if kind in ("bat", "powershell", "sh", "bash"):
                         for command in body.splitlines():
                             self.assertNotRegex(command.rstrip(), CONTINUATION)
                     if kind == "powershell":
