@@ -263,7 +263,7 @@ class ScreenServerTest(E2ETestCase):
                             for text in texts), texts)
         self.assertLess(peak_memory(viewer.process.pid), VIEWER_MEMORY_LIMIT)
 
-    def test_a_presenter_with_another_room_password_is_told_so_in_the_viewer(self):
+    def test_the_room_password_is_asked_and_a_presenter_with_another_is_told_so(self):
         server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe")])
         server.wait_for("cluma-screen: serving the screen as ", 30, "the server")
         # Read by the server at its start: this PC serves with the fixed password, while the
@@ -280,6 +280,18 @@ class ScreenServerTest(E2ETestCase):
         texts = [child.text for child in self.inspector.children(window.hwnd)]
         self.assertTrue(any(f"{PC_ADDRESS} did not accept the password" in text
                             for text in texts), texts)
+
+        # A server started once the room password is set asks for it: the fixed password no
+        # longer opens the screen, the room's does.
+        room_server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe"),
+                                  "--port", str(PORT)])
+        room_server.wait_for("cluma-screen: serving the screen as ", 30, "the second server")
+        for password, answer in ((VIEWER_PASSWORD, "refused"), ("Room4-secret", "connected")):
+            with self.subTest(password):
+                program = os.path.join(self.native_build, "tests", "screen", "cluma-screen-viewer")
+                viewer = self.start([program, CONSOLE_ADDRESS, PC_ADDRESS, str(PORT), password,
+                                     self.console_key_path()], windows=False)
+                self.assertEqual(viewer.wait_for("", 30, "the viewer").split()[0], answer)
 
     def launcher(self, *command):
         """Runs cluma-screen-launcher.exe, or Windows' own net or sc, to its end."""
