@@ -28,13 +28,25 @@ ticks=$(getconf CLK_TCK)
 work=$(mktemp -d)
 started=()
 
+# Waits for a process asked to end, and ends it for good when it has not gone 5 s later:
+# x11vnc was seen to outlive its SIGTERM, and a plain wait then held the benchmark for good.
+reap() {
+  local waited=0
+  while kill -0 "$1" 2>/dev/null && [ $waited -lt 50 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 stop_started() {
   local pid
   for pid in "${started[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
   for pid in "${started[@]}"; do
-    wait "$pid" 2>/dev/null || true
+    [ -z "$pid" ] || reap "$pid"
   done
   started=()
 }
@@ -187,7 +199,7 @@ for run in $(seq "$runs"); do
     echo "$server $run | $idle, $rss | $first, $watched_idle |" \
       "$rate, $(awk -v b="$bytes" -v s="$changing_seconds" 'BEGIN {printf "%.0f", b / s}'), $changing_cpu"
     kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
+    reap "$server_pid"
     started=("${started[@]/$server_pid/}")
     sleep 1
   done
