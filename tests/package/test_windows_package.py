@@ -55,7 +55,11 @@ class WindowsPackageTest(unittest.TestCase):
     def test_one_folder_named_as_the_package_holds_exactly_the_room_files(self):
         self.assertEqual(self.top + ".zip", os.path.basename(self.path))
         self.assertTrue(self.top.startswith("ClumaDeck-") and self.top.endswith("-" + self.arch))
-        self.assertEqual(self.files, ROOM_FILES)
+        # The guides, and every picture of the project's guides beside them.
+        pictures = {f"guides/images/{name}"
+                    for name in os.listdir(os.path.join(self.source, "docs", "images"))}
+        self.assertEqual(self.files,
+                         ROOM_FILES | {"guides/USER-GUIDE.md", "guides/DEPLOYMENT.md"} | pictures)
 
     def test_the_image_strips_are_the_consoles_own(self):
         for name in ("ipSet.PNG", "help.png"):
