@@ -331,6 +331,9 @@ class InstallersUnderWineTest(unittest.TestCase):
              "CONSOLEKEYFILE cannot be read"),
             (("CONSOLE=192.168.1",), 'CONSOLE must be the console\'s address as four numbers'),
             (("CONSOLE=192.168.1.10 ",), "CONSOLE must be the console's address"),
+            (("PORT=0",), 'PORT must be a port number from 1 to 65535, not "0".'),
+            (("SCREENPORT=59OO",), "SCREENPORT must be a port number"),
+            (("AGENTNAME=" + "x" * 64,), "AGENTNAME must be at most 63 characters"),
             (("FIREWALL=no",), 'FIREWALL must be 1 (make the firewall rules) or 0 (make none), '
                                'not "no".'),
         ]

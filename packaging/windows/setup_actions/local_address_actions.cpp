@@ -49,20 +49,58 @@ extern "C" UINT __stdcall CheckLocalAddress(MSIHANDLE install) {
                : ERROR_INSTALL_FAILURE;
 }
 
-// Immediate, in the agent's package, before anything changes: a CONSOLE given on the command
-// line must be an address, or the agent would be pinned to nothing it can reach.
-extern "C" UINT __stdcall CheckConsoleAddress(MSIHANDLE install) {
-    std::wstring property = Property(install, L"CONSOLE");
-    std::string narrow;
-    if (NarrowAscii(property, narrow) && !narrow.empty() && LocalAddressFileText(narrow)) {
-        return ERROR_SUCCESS;
+namespace {
+
+bool IsPort(const std::wstring& text) {
+    if (text.empty() || text.size() > 5) {
+        return false;
     }
-    Report(install,
-           L"CONSOLE must be the console's address as four numbers from 0 to 255, such as "
-           L"192.168.1.10, not \"" +
-               property + L"\".",
-           true);
-    return ERROR_INSTALL_FAILURE;
+    unsigned long value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned long>(c - L'0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+} // namespace
+
+// Immediate, in the agent's package, before anything changes: the settings given on the
+// command line must be what the agent can use (the values an upgrade keeps are not looked at).
+extern "C" UINT __stdcall CheckAgentSettings(MSIHANDLE install) {
+    const std::wstring console = Property(install, L"CONSOLE");
+    std::string narrow;
+    if (!console.empty() && !(NarrowAscii(console, narrow) && LocalAddressFileText(narrow))) {
+        Report(install,
+               L"CONSOLE must be the console's address as four numbers from 0 to 255, such as "
+               L"192.168.1.10, not \"" +
+                   console + L"\".",
+               true);
+        return ERROR_INSTALL_FAILURE;
+    }
+    for (const wchar_t* name : {L"PORT", L"SCREENPORT"}) {
+        const std::wstring port = Property(install, name);
+        if (!port.empty() && !IsPort(port)) {
+            Report(install,
+                   std::wstring(name) + L" must be a port number from 1 to 65535, not \"" + port +
+                       L"\".",
+                   true);
+            return ERROR_INSTALL_FAILURE;
+        }
+    }
+    const std::wstring name = Property(install, L"AGENTNAME");
+    // The name travels as at most 63 bytes of the PC's code page; an ASCII name is checked here,
+    // any other is the agent's to cut.
+    if (NarrowAscii(name, narrow) && narrow.size() > 63) {
+        Report(install,
+               L"AGENTNAME must be at most 63 characters, not \"" + name + L"\" (" +
+                   std::to_wstring(name.size()) + L").",
+               true);
+        return ERROR_INSTALL_FAILURE;
+    }
+    return ERROR_SUCCESS;
 }
 
 // Immediate, in both packages, before anything changes: FIREWALL is 1 (make the rules) or 0.
