@@ -3,6 +3,8 @@
 // part, and the part that addresses the console has not found share among themselves.
 #include "push/push_request_queue.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@ struct QueueCase {
     std::vector<Step> steps;
     std::size_t maxWaiting = 3;        // the found PCs' part
     std::size_t maxUnknownWaiting = 2; // the part of the addresses not found
+    bool productBounds = false;        // the queue as the product makes it, bounds untold
 };
 
 std::string Admission(PushAdmission admission) {
@@ -135,15 +138,17 @@ TEST(PushRequestQueue, OneRequestPerAddressFirstReadFirstAskedWithinItsBound) {
          Join({Flood(2),
                {{"admit", "A", "admitted"}, {"add", "A", ""}},
                {{"next", "", "L1"}, {"next", "", "L2"}, {"next", "", "A"}}})},
+        // The bounds the deployment guide promises ("at most 64 in all", "16 places of their
+        // own"), typed here rather than taken from the queue's constants.
         {"with the product's bounds a flood from 70 addresses not found leaves all 64 places "
          "to the room's PCs",
-         Join({Flood(kMaxUnknownPushRequests),
-               Each("admit", "PC", 1, kMaxWaitingPushRequests, "admitted"),
+         Join({Flood(16),
+               Each("admit", "PC", 1, 64, "admitted"),
                {{"admit", "PC65", "full"}, {"admit-unknown", "L71", "unknown-full"}},
-               Each("add", "PC", 1, kMaxWaitingPushRequests, ""),
-               Each("next", "L", 1, kMaxUnknownPushRequests, ""),
-               Each("next", "PC", 1, kMaxWaitingPushRequests, "")}),
-         kMaxWaitingPushRequests, kMaxUnknownPushRequests},
+               Each("add", "PC", 1, 64, ""),
+               Each("next", "L", 1, 16, ""),
+               Each("next", "PC", 1, 64, "")}),
+         0, 0, true},
         {"the PCs' part full leaves the other part to addresses not found",
          {{"admit", "A", "admitted"},
           {"admit", "B", "admitted"},
@@ -155,7 +160,10 @@ TEST(PushRequestQueue, OneRequestPerAddressFirstReadFirstAskedWithinItsBound) {
     };
     for (const QueueCase& c : cases) {
         SCOPED_TRACE(c.what);
-        PushRequestQueue queue(c.maxWaiting, c.maxUnknownWaiting);
+        std::unique_ptr<PushRequestQueue> made =
+            c.productBounds ? std::make_unique<PushRequestQueue>()
+                            : std::make_unique<PushRequestQueue>(c.maxWaiting, c.maxUnknownWaiting);
+        PushRequestQueue& queue = *made;
         // The case ends at its first unexpected result: the steps after it build on it.
         for (const Step& step : c.steps) {
             std::string got;
