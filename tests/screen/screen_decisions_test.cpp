@@ -1,9 +1,10 @@
 // The screen server's decisions: what changed on the screen, how often it is read, the command
-// line, and which keys make Ctrl+Alt+Del.
+// line, which keys make Ctrl+Alt+Del, and whether the policy lets the service raise it.
 #include "screen/change_finder.h"
 #include "screen/ctrl_alt_del_filter.h"
 #include "screen/poll_pace.h"
 #include "screen/screen_options.h"
+#include "screen/software_sas_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,33 @@ TEST(CtrlAltDelFilter, DeleteWhileACtrlAndAnAltAreHeldAsksForTheSequenceInstead)
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Filtered(c.keys), c.passed);
+    }
+}
+
+TEST(SoftwareSasPolicy, OnlyServicesOrServicesAndEaseOfAccessLetTheServiceRaiseTheSequence) {
+    // The policy's values: 0 none, 1 services, 2 Ease of Access applications, 3 both.
+    const struct {
+        std::optional<std::uint32_t> policy;
+        const char* says; // nullptr: no refusal
+    } cases[] = {
+        {1, nullptr},
+        {3, nullptr},
+        {std::nullopt, " is not set, so Windows lets no service raise it"},
+        {0, " is 0, which does not let services raise it"},
+        {2, " is 2, which does not let services raise it"},
+        {4, " is 4, which does not let services raise it"},
+        {0xffffffffu, " is 4294967295, which does not let services raise it"},
+    };
+    const std::string where = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
+                              "System\\SoftwareSASGeneration";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.policy ? std::to_string(*c.policy) : "not set");
+        const std::string refusal = SoftwareSasRefusal(c.policy);
+        if (c.says == nullptr) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(where + c.says), std::string::npos) << refusal;
+        }
     }
 }
 
