@@ -1,5 +1,6 @@
 // The desktop of the session this program runs in, read with GDI and driven with SendInput:
-// the primary monitor, in physical pixels (the program declares itself DPI aware).
+// the primary monitor, in physical pixels (the program declares itself DPI aware). Ctrl+Alt+Del
+// it asks of the launcher service, through the event the service gave it.
 #pragma once
 
 #include "platform/owners_win32.h"
@@ -9,7 +10,9 @@
 
 class GdiDesktop : public Desktop {
 public:
-    GdiDesktop();
+    // secureAttention: the launcher's event, which this desktop only sets (nullptr: there is
+    // none, this server was started by hand).
+    explicit GdiDesktop(HANDLE secureAttention);
     ~GdiDesktop() override;
     GdiDesktop(const GdiDesktop&) = delete;
     GdiDesktop& operator=(const GdiDesktop&) = delete;
@@ -20,6 +23,7 @@ public:
     PointerPosition Pointer() override;
     void MovePointer(int x, int y, int buttons) override;
     void PressKey(std::uint32_t keysym, bool down) override;
+    bool SecureAttention(std::string& error) override;
 
 private:
     bool PrepareBitmap(FrameSize size);
@@ -33,4 +37,5 @@ private:
     HCURSOR shownCursor_ = nullptr;
     CursorShape cursor_;
     int buttons_ = 0;
+    HANDLE secureAttention_;
 };

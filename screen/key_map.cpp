@@ -1,53 +1,93 @@
 #include "screen/key_map.h"
 
-#include <iterator>
-
 namespace {
 
 struct KeyRow {
     std::uint32_t keysym;
     std::uint16_t virtualKey;
+    std::uint8_t scanCode;
     bool extended;
 };
 
-// Keysyms from X11's keysymdef.h; virtual keys from WinUser.h.
+// Keysyms from X11's keysymdef.h; virtual keys from WinUser.h; scan codes and the extended set
+// as a PC keyboard sends them to Windows.
 constexpr KeyRow kKeys[] = {
-    {0xff08, 0x08, false}, // BackSpace -> VK_BACK
-    {0xff09, 0x09, false}, // Tab
-    {0xff0d, 0x0d, false}, // Return
-    {0xff13, 0x13, false}, // Pause
-    {0xff14, 0x91, false}, // Scroll_Lock
-    {0xff1b, 0x1b, false}, // Escape
-    {0xff50, 0x24, true},  // Home
-    {0xff51, 0x25, true},  // Left
-    {0xff52, 0x26, true},  // Up
-    {0xff53, 0x27, true},  // Right
-    {0xff54, 0x28, true},  // Down
-    {0xff55, 0x21, true},  // Prior (Page Up)
-    {0xff56, 0x22, true},  // Next (Page Down)
-    {0xff57, 0x23, true},  // End
-    {0xff61, 0x2c, true},  // Print
-    {0xff63, 0x2d, true},  // Insert
-    {0xff67, 0x5d, true},  // Menu -> VK_APPS
-    {0xff7f, 0x90, false}, // Num_Lock
-    {0xff8d, 0x0d, true},  // KP_Enter
-    {0xffaa, 0x6a, false}, // KP_Multiply
-    {0xffab, 0x6b, false}, // KP_Add
-    {0xffad, 0x6d, false}, // KP_Subtract
-    {0xffae, 0x6e, false}, // KP_Decimal
-    {0xffaf, 0x6f, true},  // KP_Divide
-    {0xffe1, 0xa0, false}, // Shift_L
-    {0xffe2, 0xa1, false}, // Shift_R
-    {0xffe3, 0xa2, false}, // Control_L
-    {0xffe4, 0xa3, true},  // Control_R
-    {0xffe5, 0x14, false}, // Caps_Lock
-    {0xffe7, 0x5b, true},  // Meta_L -> the left Windows key
-    {0xffe8, 0x5c, true},  // Meta_R
-    {0xffe9, 0xa4, false}, // Alt_L
-    {0xffea, 0xa5, true},  // Alt_R
-    {0xffeb, 0x5b, true},  // Super_L -> VK_LWIN
-    {0xffec, 0x5c, true},  // Super_R -> VK_RWIN
-    {0xffff, 0x2e, true},  // Delete
+    {0xff08, 0x08, 0x0e, false}, // BackSpace -> VK_BACK
+    {0xff09, 0x09, 0x0f, false}, // Tab
+    {0xff0b, 0x0c, 0x4c, false}, // Clear -> VK_CLEAR (the pad's 5 without Num Lock)
+    {0xff0d, 0x0d, 0x1c, false}, // Return
+    {0xff13, 0x13, 0x45, false}, // Pause
+    {0xff14, 0x91, 0x46, false}, // Scroll_Lock
+    {0xff1b, 0x1b, 0x01, false}, // Escape
+    {0xff50, 0x24, 0x47, true},  // Home
+    {0xff51, 0x25, 0x4b, true},  // Left
+    {0xff52, 0x26, 0x48, true},  // Up
+    {0xff53, 0x27, 0x4d, true},  // Right
+    {0xff54, 0x28, 0x50, true},  // Down
+    {0xff55, 0x21, 0x49, true},  // Prior (Page Up)
+    {0xff56, 0x22, 0x51, true},  // Next (Page Down)
+    {0xff57, 0x23, 0x4f, true},  // End
+    {0xff60, 0x29, 0x00, false}, // Select -> VK_SELECT
+    {0xff61, 0x2c, 0x37, true},  // Print -> VK_SNAPSHOT
+    {0xff62, 0x2b, 0x00, false}, // Execute -> VK_EXECUTE
+    {0xff63, 0x2d, 0x52, true},  // Insert
+    {0xff67, 0x5d, 0x5d, true},  // Menu -> VK_APPS
+    {0xff6a, 0x2f, 0x00, false}, // Help -> VK_HELP
+    {0xff6b, 0x03, 0x46, true},  // Break -> VK_CANCEL (Ctrl+Pause)
+    {0xff7f, 0x90, 0x45, true},  // Num_Lock
+    {0xff8d, 0x0d, 0x1c, true},  // KP_Enter
+    {0xffaa, 0x6a, 0x37, false}, // KP_Multiply
+    {0xffab, 0x6b, 0x4e, false}, // KP_Add
+    {0xffac, 0x6c, 0x7e, false}, // KP_Separator -> VK_SEPARATOR (the pad's comma)
+    {0xffad, 0x6d, 0x4a, false}, // KP_Subtract
+    {0xffae, 0x6e, 0x53, false}, // KP_Decimal
+    {0xffaf, 0x6f, 0x35, true},  // KP_Divide
+    {0xffb0, 0x60, 0x52, false}, // KP_0 -> VK_NUMPAD0
+    {0xffb1, 0x61, 0x4f, false}, // KP_1
+    {0xffb2, 0x62, 0x50, false}, // KP_2
+    {0xffb3, 0x63, 0x51, false}, // KP_3
+    {0xffb4, 0x64, 0x4b, false}, // KP_4
+    {0xffb5, 0x65, 0x4c, false}, // KP_5
+    {0xffb6, 0x66, 0x4d, false}, // KP_6
+    {0xffb7, 0x67, 0x47, false}, // KP_7
+    {0xffb8, 0x68, 0x48, false}, // KP_8
+    {0xffb9, 0x69, 0x49, false}, // KP_9
+    {0xffbe, 0x70, 0x3b, false}, // F1
+    {0xffbf, 0x71, 0x3c, false}, // F2
+    {0xffc0, 0x72, 0x3d, false}, // F3
+    {0xffc1, 0x73, 0x3e, false}, // F4
+    {0xffc2, 0x74, 0x3f, false}, // F5
+    {0xffc3, 0x75, 0x40, false}, // F6
+    {0xffc4, 0x76, 0x41, false}, // F7
+    {0xffc5, 0x77, 0x42, false}, // F8
+    {0xffc6, 0x78, 0x43, false}, // F9
+    {0xffc7, 0x79, 0x44, false}, // F10
+    {0xffc8, 0x7a, 0x57, false}, // F11
+    {0xffc9, 0x7b, 0x58, false}, // F12
+    {0xffca, 0x7c, 0x64, false}, // F13
+    {0xffcb, 0x7d, 0x65, false}, // F14
+    {0xffcc, 0x7e, 0x66, false}, // F15
+    {0xffcd, 0x7f, 0x67, false}, // F16
+    {0xffce, 0x80, 0x68, false}, // F17
+    {0xffcf, 0x81, 0x69, false}, // F18
+    {0xffd0, 0x82, 0x6a, false}, // F19
+    {0xffd1, 0x83, 0x6b, false}, // F20
+    {0xffd2, 0x84, 0x6c, false}, // F21
+    {0xffd3, 0x85, 0x6d, false}, // F22
+    {0xffd4, 0x86, 0x6e, false}, // F23
+    {0xffd5, 0x87, 0x76, false}, // F24
+    {0xffe1, 0xa0, 0x2a, false}, // Shift_L
+    {0xffe2, 0xa1, 0x36, false}, // Shift_R
+    {0xffe3, 0xa2, 0x1d, false}, // Control_L
+    {0xffe4, 0xa3, 0x1d, true},  // Control_R
+    {0xffe5, 0x14, 0x3a, false}, // Caps_Lock
+    {0xffe7, 0x5b, 0x5b, true},  // Meta_L -> the left Windows key
+    {0xffe8, 0x5c, 0x5c, true},  // Meta_R
+    {0xffe9, 0xa4, 0x38, false}, // Alt_L
+    {0xffea, 0xa5, 0x38, true},  // Alt_R
+    {0xffeb, 0x5b, 0x5b, true},  // Super_L -> VK_LWIN
+    {0xffec, 0x5c, 0x5c, true},  // Super_R -> VK_RWIN
+    {0xffff, 0x2e, 0x53, true},  // Delete
 };
 
 } // namespace
@@ -55,24 +95,18 @@ constexpr KeyRow kKeys[] = {
 KeyTarget MapKeysym(std::uint32_t keysym) {
     for (const KeyRow& row : kKeys) {
         if (row.keysym == keysym) {
-            return {KeyTarget::Kind::virtualKey, row.virtualKey, row.extended};
+            return {KeyTarget::Kind::virtualKey, row.virtualKey, row.scanCode, row.extended};
         }
     }
-    if (keysym >= 0xffb0 && keysym <= 0xffb9) { // KP_0 .. KP_9
-        return {KeyTarget::Kind::virtualKey, static_cast<std::uint16_t>(0x60 + keysym - 0xffb0),
-                false};
-    }
-    if (keysym >= 0xffbe && keysym <= 0xffd5) { // F1 .. F24
-        return {KeyTarget::Kind::virtualKey, static_cast<std::uint16_t>(0x70 + keysym - 0xffbe),
-                false};
-    }
     // Latin-1 keysyms are their own characters; others of Unicode are 0x01000000 plus the code
-    // point (those beyond 16 bits are not typed).
+    // point (those beyond 16 bits are not typed, nor the halves of a surrogate pair, which are
+    // no characters).
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) {
-        return {KeyTarget::Kind::character, static_cast<std::uint16_t>(keysym), false};
+        return {KeyTarget::Kind::character, static_cast<std::uint16_t>(keysym), 0, false};
     }
-    if (keysym >= 0x01000100 && keysym <= 0x0100ffff) {
-        return {KeyTarget::Kind::character, static_cast<std::uint16_t>(keysym & 0xffff), false};
+    if (keysym >= 0x01000100 && keysym <= 0x0100ffff &&
+        !(keysym >= 0x0100d800 && keysym <= 0x0100dfff)) {
+        return {KeyTarget::Kind::character, static_cast<std::uint16_t>(keysym & 0xffff), 0, false};
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include "screen/screen_server.h"
 
 #include <atomic>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
                                           keyed::KeyFileReaders::pcServices)
             .key;
     };
-    GdiDesktop desktop;
+    // The launcher's event, inherited by its value; the launcher waits on it for Ctrl+Alt+Del.
+    GdiDesktop desktop(
+        reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(options.secureAttentionEvent)));
     ScreenServer server(desktop, settings, std::cout);
     if (!server.Start(error)) {
         std::cout << "cluma-screen: " << error << std::endl;

@@ -2,6 +2,24 @@
 
 #include "node/option_words.h"
 
+namespace {
+
+// A handle's value as the launcher writes it: decimal digits only, from 1 to 2^32 - 1 (handles
+// are 32-bit values on 64-bit Windows too).
+bool ParseHandleWord(const std::string& text, std::uint32_t& handle) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    const unsigned long long value = std::stoull(text);
+    if (value == 0 || value > 0xffffffffULL) {
+        return false;
+    }
+    handle = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+} // namespace
+
 ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::string& error) {
     ScreenOptions options;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -17,6 +35,13 @@ ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::str
                 error = "--port needs a port number from 1 to 65535, not '" + words[i] + "'";
                 return options;
             }
+        } else if (word == "--sas-event") {
+            if (i + 1 >= words.size() ||
+                !ParseHandleWord(words[i + 1], options.secureAttentionEvent)) {
+                error = "--sas-event needs the handle of the launcher's event";
+                return options;
+            }
+            ++i;
         } else {
             error = "unknown option '" + word + "'";
             return options;
@@ -28,5 +53,7 @@ ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::str
 const char* ScreenUsage() {
     return "Usage: cluma-screen [--port N]\n"
            "Serves this PC's screen to the ClumaDeck console that this PC trusts (the agent's\n"
-           "pinned console, else the one that last searched it), on TCP port N (5900).\n";
+           "pinned console, else the one that last searched it), on TCP port N (5900).\n"
+           "The ClumaDeckScreen service starts it with --sas-event, through which it asks the\n"
+           "service to raise Ctrl+Alt+Del.\n";
 }

@@ -1,4 +1,4 @@
-// The screen server's command line: cluma-screen [--port N].
+// The screen server's command line: cluma-screen [--port N] [--sas-event HANDLE].
 #pragma once
 
 #include "room/room_protocol.h"
@@ -9,6 +9,9 @@
 
 struct ScreenOptions {
     std::uint16_t port = kScreenPort;
+    // The event the launcher service waits on to raise Ctrl+Alt+Del: a handle this process
+    // inherited from it, by its value; 0 when the server was started otherwise.
+    std::uint32_t secureAttentionEvent = 0;
     bool help = false;
 };
 

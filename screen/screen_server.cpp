@@ -117,7 +117,7 @@ struct ScreenServerHooks {
     }
 
     static void Key(rfbBool down, rfbKeySym keysym, rfbClientPtr client) {
-        Server(client).desktop_.PressKey(keysym, down != 0);
+        Server(client).TakeKey(keysym, down != 0, client->host);
         Server(client).quietReads_ = 0;
     }
 };
@@ -417,6 +417,21 @@ void ScreenServer::MarkCursor() {
     rfbMarkRectAsModified(screen_, std::max(0, x), std::max(0, y),
                           std::min(size_.width, x + screen_->cursor->width),
                           std::min(size_.height, y + screen_->cursor->height));
+}
+
+void ScreenServer::TakeKey(std::uint32_t keysym, bool down, const char* console) {
+    const KeyDecision decision = ctrlAltDel_.Take(keysym, down);
+    for (const KeyPass& key : decision.pass) {
+        desktop_.PressKey(key.keysym, key.down);
+    }
+    if (decision.secureAttention) {
+        std::string error;
+        log_ << "cluma-screen: the console " << (console != nullptr ? console : "")
+             << " asked for Ctrl+Alt+Del"
+             << (desktop_.SecureAttention(error) ? "; the service is to raise it"
+                                                 : ", which cannot be raised: " + error)
+             << std::endl;
+    }
 }
 
 std::string ScreenPassword(const std::string& roomPassword) {

@@ -1,9 +1,10 @@
 // The screen server: serves a Desktop over RFB with libvncserver (this class alone owns the
 // library's screen). It polls the desktop only while a viewer is connected, sends only the
 // tiles that changed and the cursor's shape and position, and passes the viewer's pointer and
-// keys to the desktop. The port is its own, not the library's: every connection first passes
-// the keyed door (node/keyed_door.h), which refuses anything but the room's console before a
-// byte of the screen is sent, with one line in the log, and relays the rest sealed.
+// keys to the desktop (a Ctrl+Alt+Del as a request for the secure attention sequence). The port is
+// its own, not the library's: every connection first passes the keyed door (node/keyed_door.h),
+// which refuses anything but the room's console before a byte of the screen is sent, with one line
+// in the log, and relays the rest sealed.
 #pragma once
 
 #include "keyed/signing_keys.h"
@@ -11,6 +12,7 @@
 #include "platform/net.h"
 #include "room/room_protocol.h"
 #include "screen/change_finder.h"
+#include "screen/ctrl_alt_del_filter.h"
 #include "screen/desktop.h"
 #include "screen/poll_pace.h"
 
@@ -73,6 +75,8 @@ private:
     bool UpdateCursor();
     void Resize(FrameSize size);
     void MarkCursor();
+    // Passes one of a viewer's keys on, or asks for the secure attention sequence in its place.
+    void TakeKey(std::uint32_t keysym, bool down, const char* console);
 
     Desktop& desktop_;
     ScreenServerSettings settings_;
@@ -86,6 +90,7 @@ private:
     int quietReads_ = 0;         // reads in a row that found the screen unchanged
     int looks_ = 0;              // looks through sample rows, for the next one's row
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
+    CtrlAltDelFilter ctrlAltDel_;
     const char* passwords_[2] = {nullptr, nullptr};
     platform::Socket listener_;
     // What the door's threads hand over, taken by the serving thread.

@@ -6,6 +6,8 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -40,6 +42,51 @@ platform::OwnedHandle MakeKillOnCloseJob() {
     return job;
 }
 
+// The handles a started program inherits, named one by one, so that no other inheritable
+// handle of this process goes with them; none at all when none is given.
+class InheritedHandles {
+public:
+    ~InheritedHandles() {
+        if (list_ != nullptr) {
+            ::DeleteProcThreadAttributeList(list_);
+        }
+    }
+    InheritedHandles() = default;
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    // Names the given handles (nullptr and repeats left out); false when the list cannot be made.
+    bool Name(std::initializer_list<HANDLE> handles) {
+        for (HANDLE handle : handles) {
+            if (handle != nullptr &&
+                std::find(handles_.begin(), handles_.end(), handle) == handles_.end()) {
+                handles_.push_back(handle);
+            }
+        }
+        if (handles_.empty()) {
+            return true;
+        }
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        memory_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memory_.data());
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            return false;
+        }
+        list_ = list;
+        return ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                           handles_.data(), handles_.size() * sizeof(HANDLE),
+                                           nullptr, nullptr) != 0;
+    }
+    bool Any() const { return !handles_.empty(); }
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<char> memory_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 } // namespace
 
 DWORD ActiveConsoleSession() {
@@ -47,7 +94,8 @@ DWORD ActiveConsoleSession() {
 }
 
 SessionProcess StartInSession(DWORD session, const std::string& commandLine,
-                              const std::string& folder, HANDLE output, std::string& error) {
+                              const std::string& folder, HANDLE output, HANDLE alsoInherited,
+                              std::string& error) {
     HANDLE rawToken = nullptr;
     // Whether someone is logged on there; needs the right to act as part of the system, which
     // LocalSystem has. The user's token itself is not used.
@@ -80,11 +128,11 @@ SessionProcess StartInSession(DWORD session, const std::string& commandLine,
                 platform::ErrorText(::GetLastError());
         return SessionProcess();
     }
-    return StartAsUser(token.Get(), commandLine, folder, output, error);
+    return StartAsUser(token.Get(), commandLine, folder, output, alsoInherited, error);
 }
 
 SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const std::string& folder,
-                           HANDLE output, std::string& error) {
+                           HANDLE output, HANDLE alsoInherited, std::string& error) {
     Security processSecurity;
     Security threadSecurity;
     if (!processSecurity.Make(kServerProcessSecurity) ||
@@ -101,28 +149,35 @@ SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const s
             "cannot make a job for " + commandLine + ": " + platform::ErrorText(::GetLastError());
         return SessionProcess();
     }
+    InheritedHandles inherited;
+    if (!inherited.Name({output, alsoInherited})) {
+        error = "cannot name the handles " + commandLine +
+                " inherits: " + platform::ErrorText(::GetLastError());
+        return SessionProcess();
+    }
     // The token's own environment (for a user's token, their %TEMP% and %APPDATA%).
     void* environment = nullptr;
     if (!::CreateEnvironmentBlock(&environment, token, FALSE)) {
         environment = nullptr; // the system's environment serves as well
     }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof startup;
     char desktop[] = "winsta0\\default";
-    startup.lpDesktop = desktop;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
+    startup.StartupInfo.lpDesktop = desktop;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = output;
+    startup.lpAttributeList = inherited.List();
     std::vector<char> command(commandLine.begin(), commandLine.end());
     command.push_back('\0');
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job: it runs no instruction outside it.
-    BOOL created =
-        ::CreateProcessAsUserA(token, nullptr, command.data(), &processSecurity.attributes,
-                               &threadSecurity.attributes, output != nullptr,
-                               CREATE_SUSPENDED | CREATE_NO_WINDOW |
-                                   (environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0),
-                               environment, folder.c_str(), &startup, &process);
+    BOOL created = ::CreateProcessAsUserA(
+        token, nullptr, command.data(), &processSecurity.attributes, &threadSecurity.attributes,
+        inherited.Any(),
+        CREATE_SUSPENDED | CREATE_NO_WINDOW | (inherited.Any() ? EXTENDED_STARTUPINFO_PRESENT : 0) |
+            (environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0),
+        environment, folder.c_str(), &startup.StartupInfo, &process);
     DWORD code = ::GetLastError();
     if (environment != nullptr) {
         ::DestroyEnvironmentBlock(environment);

@@ -26,18 +26,20 @@ struct SessionProcess {
 };
 
 // Starts commandLine as SYSTEM in the session of its logged-on user, on winsta0\default, in folder,
-// its standard output and error going to output (an inheritable handle, the only one the program
-// inherits; nullptr: nowhere). Returns the process, or an empty one with error set (no user is
-// logged on in that session, for example).
+// its standard output and error going to output (nullptr: nowhere). The program inherits output
+// and alsoInherited (nullptr: nothing more), both inheritable handles, and no other handle of
+// this process, whatever else is inheritable. Returns the process, or an empty one with error
+// set (no user is logged on in that session, for example).
 SessionProcess StartInSession(DWORD session, const std::string& commandLine,
-                              const std::string& folder, HANDLE output, std::string& error);
+                              const std::string& folder, HANDLE output, HANDLE alsoInherited,
+                              std::string& error);
 
 // What StartInSession does once it holds the user's primary token: starts the program as that
 // token's user, suspended; puts it in a job of its own that kills on close; then lets it run.
 // The process and its first thread are made with the security of kServerProcessSecurity and
 // kServerThreadSecurity, so that only SYSTEM may end, suspend or read into them.
 SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const std::string& folder,
-                           HANDLE output, std::string& error);
+                           HANDLE output, HANDLE alsoInherited, std::string& error);
 
 // Who may do what to the program's process. It runs as the student, who would by default own
 // it and hold every right to it (to end it, suspend it, write into its memory); the DACL is

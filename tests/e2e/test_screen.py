@@ -2,9 +2,10 @@
 viewer (a native libvncclient program) on the console's address gets a window's colours from it
 and clicks that window's button through it; a viewer on any other address is refused, and the
 refusal is logged; a Linux PC's agent lets only the room's console through to its served
-screen, and the console's viewer refuses a screen too large to hold. The launcher service starts the server in the user's session, where the user's
-programs may not end it, starts it again when it ends, passes its lines into the log, and refuses
-to run with a log that is a link."""
+screen, and the console's viewer refuses a screen too large to hold. The launcher service starts
+the server in the user's session, where the user's programs may not end it, starts it again when
+it ends, passes its lines into the log, refuses to run with a log that is a link, and answers the
+console's Ctrl+Alt+Del."""
 
 import os
 import socket
@@ -21,6 +22,12 @@ PORT = 5931
 SCREEN_PORT = 5900  # the launcher's server, which takes no --port without a ScreenPort setting
 PC_ADDRESS = "127.0.0.9"
 CONSOLE_ADDRESS = "127.0.0.1"
+# The policy that lets services raise the secure attention sequence (reg.exe's words).
+SAS_POLICY = ["HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "/v",
+              "SoftwareSASGeneration"]
+# Ctrl+Alt+Del as the viewer's menu sends it: keysyms from keysymdef.h.
+CTRL_ALT_DEL = [("ffe3", "down"), ("ffe9", "down"), ("ffff", "down"), ("ffff", "up"),
+                ("ffe9", "up"), ("ffe3", "up")]
 STRANGER_ADDRESS = "127.0.0.7"
 # A Linux PC of its own, so that the viewer's pin of the Windows PC's key stays apart.
 LINUX_PC_ADDRESS = "127.0.0.10"
@@ -42,6 +49,18 @@ class Output:
     def _read(self):
         for raw in self.process.stdout:
             self.lines.append(raw.decode("latin-1").rstrip("\r\n"))
+
+    def wait_for_text(self, text, timeout, what):
+        """The first line that holds text, taking the lines up to it."""
+        def seen():
+            for index, line in enumerate(list(self.lines)):
+                if text in line:
+                    del self.lines[:index + 1]
+                    return line
+            if self.process.poll() is not None and not self.reader.is_alive():
+                raise AssertionError(f"{what}: the program ended ({self.lines})")
+            return None
+        return wait_until(seen, timeout, what, interval=0.05)
 
     def wait_for(self, prefix, timeout, what):
         def seen():
@@ -149,11 +168,11 @@ class ScreenServerTest(E2ETestCase):
             for pipe in (process.stdin, process.stdout):
                 pipe.close()
 
-    def viewer(self, source, key=None):
+    def viewer(self, source, key=None, port=PORT):
         """The test's viewer from source, proving itself with the console's key (or another
         one's key file, or "-" for none)."""
         program = os.path.join(self.native_build, "tests", "screen", "cluma-screen-viewer")
-        return self.start([program, source, PC_ADDRESS, str(PORT), VIEWER_PASSWORD,
+        return self.start([program, source, PC_ADDRESS, str(port), VIEWER_PASSWORD,
                            key or self.console_key_path()], windows=False)
 
     def ask(self, viewer, command):
@@ -325,15 +344,17 @@ class ScreenServerTest(E2ETestCase):
         with open(self.screen_log(), "rb") as f:
             return f.read().decode("latin-1").split("\r\n")
 
+    def logged(self, line_start):
+        """How many lines of the log start so."""
+        if not os.path.exists(self.screen_log()):
+            return 0
+        return sum(line.startswith(line_start) for line in self.log_lines())
+
     def test_the_launcher_keeps_a_server_running_in_the_session(self):
         log = self.screen_log()
         if os.path.exists(log):
             os.remove(log)
-
-        def logged(line_start):
-            if not os.path.exists(log):
-                return 0
-            return sum(line.startswith(line_start) for line in self.log_lines())
+        logged = self.logged
 
         self.install_launcher()
         # While another program holds the screen port, each server the launcher starts says so
@@ -366,6 +387,55 @@ class ScreenServerTest(E2ETestCase):
         wait_until(lambda: not self.inspector.processes("cluma-screen.exe"), 10,
                    "the server to end with the service")
         self.assertEqual(self.log_lines()[-2:], ["cluma-screen-launcher: stopped", ""])
+
+    def test_the_consoles_ctrl_alt_del_reaches_the_launcher_which_says_what_became_of_it(self):
+        # Wine has no secure attention sequence. What shows here is the way there: the console's
+        # keys reach the launcher's server, which asks the service, and the service's answer in
+        # the log, without the policy that lets services raise it and then with it, where it
+        # calls nothing (Wine's SendSAS is a stub that would abort the service).
+        log = self.screen_log()
+        if os.path.exists(log):
+            os.remove(log)
+        subprocess.run([WINE, "reg", "delete", *SAS_POLICY, "/f"], env=wine_env(),
+                       capture_output=True)
+        self.install_launcher()
+        self.run_ok("net", "start", "ClumaDeckScreen")
+        wait_until(lambda: self.logged("cluma-screen: serving the screen as "), 30,
+                   "the launcher's server")
+        [server] = self.inspector.processes("cluma-screen.exe")
+        console = self.viewer(CONSOLE_ADDRESS, port=SCREEN_PORT)
+        console.wait_for("connected", 30, "the console's viewer")
+
+        def ctrl_alt_del():
+            for keysym, direction in CTRL_ALT_DEL:
+                self.assertEqual(self.ask(console, f"key {keysym} {direction}"), "ok")
+
+        where = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\\" \
+                "SoftwareSASGeneration"
+        ctrl_alt_del()
+        wait_until(lambda: self.logged(f"cluma-screen-launcher: cannot raise Ctrl+Alt+Del: {where} "
+                                       "is not set"), 30, "the launcher's answer without the policy")
+        self.assertEqual(self.logged(f"cluma-screen: the console {CONSOLE_ADDRESS} asked for "
+                                     "Ctrl+Alt+Del; the service is to raise it"), 1)
+
+        subprocess.run([WINE, "reg", "add", *SAS_POLICY, "/t", "REG_DWORD", "/d", "1", "/f"],
+                       env=wine_env(), check=True, capture_output=True)
+        self.addCleanup(subprocess.run, [WINE, "reg", "delete", *SAS_POLICY, "/f"],
+                        env=wine_env(), capture_output=True)
+        ctrl_alt_del()
+        wait_until(lambda: self.logged("cluma-screen-launcher: cannot raise Ctrl+Alt+Del in "
+                                       "session "), 30, "the launcher's answer with the policy")
+        [answer] = [line for line in self.log_lines()
+                    if line.startswith("cluma-screen-launcher: cannot raise Ctrl+Alt+Del in ")]
+        self.assertIn(": this is Wine, whose sas.dll has SendSAS only as a stub", answer)
+        self.assertEqual(self.logged(f"cluma-screen: the console {CONSOLE_ADDRESS} asked for "
+                                     "Ctrl+Alt+Del; the service is to raise it"), 2)
+        # Neither the service nor its server ended on the way, and the console still watches.
+        self.assertTrue(self.service_status().get("STATE", "").endswith("RUNNING"))
+        self.assertEqual(self.inspector.processes("cluma-screen.exe"), [server])
+        self.assertEqual(self.logged("cluma-screen-launcher: the screen server ended"), 0)
+        self.assertEqual(self.ask(console, f"frame {os.path.join(self.folder, 'frame.ppm')}"),
+                         "ok")
 
     def test_the_launcher_stops_when_its_log_is_a_link(self):
         # A student who could make the folder before the launcher claimed it leaves a hard link

@@ -1,5 +1,5 @@
 """Watching a node: a double click starts its viewer or brings it forward; the exit command.
-The real viewer shows the screen the PC serves and passes a click on to it."""
+The real viewer shows the screen the PC serves and passes a click and Ctrl+Alt+Del on to it."""
 
 import os
 import pathlib
@@ -14,6 +14,8 @@ from harness import (CONSOLE_CLASS, EXIT_COMMAND, HELP_BUTTON, NODE_LIST, PARAME
 from test_screen import QUARTERS, Output
 
 MAGNIFIER_CLASS = "ClumaMagnifierStandIn"
+WM_SYSCOMMAND = 0x0112
+IDM_CTRL_ALT_DEL = 0x0040  # the viewer's window menu: Send Ctrl+Alt+Del
 GUARD_GAP = 0.7  # seconds between double clicks, past the console's 500 ms guard
 
 
@@ -114,8 +116,9 @@ class ViewerTest(E2ETestCase):
         # the console and its viewer prove themselves with), given by an administrator after
         # the server started: it counts without a restart.
         self.start_agent(7, "PC-07")
-        self.start_windows_program(os.path.join(self.win_build, "bin", "cluma-screen.exe")) \
-            .wait_for("cluma-screen: serving the screen", 30, "the screen server")
+        server = self.start_windows_program(
+            os.path.join(self.win_build, "bin", "cluma-screen.exe"))
+        server.wait_for("cluma-screen: serving the screen", 30, "the screen server")
         self.trust_console_key()
         self.open_console(["PC-07"], real_viewer=True)
         # The viewer is the console's process, not the test's: ended whatever happens.
@@ -155,6 +158,13 @@ class ViewerTest(E2ETestCase):
         x, y = shown(centre(button))
         self.inspector.post_click(viewer.hwnd, x - client[0], y - client[1])
         window.wait_for("pressed", 15, "the click in the viewer to press the button")
+
+        # The window menu's Ctrl+Alt+Del reaches the server as a request for the secure attention
+        # sequence; this server, started by hand and not by the service, says it cannot raise it.
+        self.inspector.post(viewer.hwnd, WM_SYSCOMMAND, IDM_CTRL_ALT_DEL)
+        line = server.wait_for_text(" asked for Ctrl+Alt+Del", 15, "the server's line for it")
+        self.assertTrue(line.endswith(", which cannot be raised: only the ClumaDeckScreen service "
+                                      "can raise it, and it did not start this server"), line)
 
         self.bring_console_forward()
         self.double_click_item("PC-07")

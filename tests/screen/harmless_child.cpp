@@ -2,7 +2,13 @@
 //   harmless-child.exe say    writes one line to standard output and one to standard error,
 //                             then ends
 //   harmless-child.exe wait   waits to be ended (at most a minute, so that none is left behind)
+//   harmless-child.exe set HANDLE...
+//                             sets each event whose handle value is given (as the screen server
+//                             sets the launcher's); its exit code has bit i set when the i-th
+//                             could not be set
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -24,6 +30,17 @@ int main(int argc, char** argv) {
         ::Sleep(60000);
         return 0;
     }
-    std::fputs("usage: harmless-child.exe say|wait\n", stderr);
+    if (argc >= 3 && argc <= 10 && std::strcmp(argv[1], "set") == 0) {
+        int failed = 0;
+        for (int i = 2; i < argc; ++i) {
+            HANDLE event = reinterpret_cast<HANDLE>(
+                static_cast<std::uintptr_t>(std::strtoul(argv[i], nullptr, 10)));
+            if (!::SetEvent(event)) {
+                failed |= 1 << (i - 2);
+            }
+        }
+        return failed;
+    }
+    std::fputs("usage: harmless-child.exe say|wait|set HANDLE...\n", stderr);
     return 64;
 }

@@ -1,10 +1,14 @@
 // The screen server's decisions: what changed on the screen, how often it is read, the command
-// line.
+// line, which keys make Ctrl+Alt+Del, and whether the policy lets the service raise it.
 #include "screen/change_finder.h"
+#include "screen/ctrl_alt_del_filter.h"
 #include "screen/poll_pace.h"
 #include "screen/screen_options.h"
+#include "screen/software_sas_policy.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -89,24 +93,34 @@ TEST(ChangeFinder, ReadsWholeOnlyAroundTheSampleRowsThatChanged) {
 struct OptionsCase {
     std::vector<std::string> words;
     std::uint16_t port;
+    std::uint32_t event;
     bool help;
     bool error;
 };
 
-TEST(ScreenOptions, TakesAPortAndRefusesAnythingElse) {
+TEST(ScreenOptions, TakesAPortAndTheLaunchersEventAndRefusesAnythingElse) {
     const OptionsCase cases[] = {
-        {{}, 5900, false, false},
-        {{"--port", "5901"}, 5901, false, false},
-        {{"--port", "65535"}, 65535, false, false},
-        {{"--help"}, 5900, true, false},
-        {{"/?"}, 5900, true, false},
-        {{"--port"}, 5900, false, true},
-        {{"--port", "0"}, 5900, false, true},
-        {{"--port", "65536"}, 5900, false, true},
-        {{"--port", "59o1"}, 5900, false, true},
-        {{"--port", "-1"}, 5900, false, true},
-        {{"5901"}, 5900, false, true},
-        {{"--bind", "10.0.0.1"}, 5900, false, true},
+        {{}, 5900, 0, false, false},
+        {{"--port", "5901"}, 5901, 0, false, false},
+        {{"--port", "65535"}, 65535, 0, false, false},
+        {{"--help"}, 5900, 0, true, false},
+        {{"/?"}, 5900, 0, true, false},
+        {{"--sas-event", "708"}, 5900, 708, false, false},
+        {{"--port", "5902", "--sas-event", "4294967295"}, 5902, 4294967295u, false, false},
+        {{"--port"}, 5900, 0, false, true},
+        {{"--port", "0"}, 5900, 0, false, true},
+        {{"--port", "65536"}, 5900, 0, false, true},
+        {{"--port", "59o1"}, 5900, 0, false, true},
+        {{"--port", "-1"}, 5900, 0, false, true},
+        {{"5901"}, 5900, 0, false, true},
+        {{"--bind", "10.0.0.1"}, 5900, 0, false, true},
+        {{"--sas-event"}, 5900, 0, false, true},
+        {{"--sas-event", "0"}, 5900, 0, false, true},
+        {{"--sas-event", "4294967296"}, 5900, 0, false, true},
+        {{"--sas-event", "99999999999999999999"}, 5900, 0, false, true},
+        {{"--sas-event", "0x2c4"}, 5900, 0, false, true},
+        {{"--sas-event", "-4"}, 5900, 0, false, true},
+        {{"--sas-event", "--port"}, 5900, 0, false, true},
     };
     for (const OptionsCase& c : cases) {
         std::string joined;
@@ -119,7 +133,159 @@ TEST(ScreenOptions, TakesAPortAndRefusesAnythingElse) {
         EXPECT_EQ(!error.empty(), c.error) << error;
         if (!c.error) {
             EXPECT_EQ(options.port, c.port);
+            EXPECT_EQ(options.secureAttentionEvent, c.event);
             EXPECT_EQ(options.help, c.help);
+        }
+    }
+}
+
+// Keysyms from X11's keysymdef.h.
+constexpr std::uint32_t kCtrlL = 0xffe3, kCtrlR = 0xffe4, kAltL = 0xffe9, kAltR = 0xffea,
+                        kShiftL = 0xffe1, kDel = 0xffff, kKpDel = 0xff9f, kLetterA = 0x61,
+                        kSuperL = 0xffeb;
+
+struct Key {
+    std::uint32_t keysym;
+    bool down;
+};
+
+// What the filter makes of a sequence: each key passed on as "ffe3 down", and "SAS" where the
+// sequence is asked for.
+std::vector<std::string> Filtered(const std::vector<Key>& keys) {
+    CtrlAltDelFilter filter;
+    std::vector<std::string> out;
+    for (const Key& key : keys) {
+        KeyDecision decision = filter.Take(key.keysym, key.down);
+        for (const KeyPass& pass : decision.pass) {
+            std::ostringstream line;
+            line << std::hex << pass.keysym << (pass.down ? " down" : " up");
+            out.push_back(line.str());
+        }
+        if (decision.secureAttention) {
+            out.push_back("SAS");
+        }
+    }
+    return out;
+}
+
+struct FilterCase {
+    const char* what;
+    std::vector<Key> keys;
+    std::vector<std::string> passed;
+};
+
+TEST(CtrlAltDelFilter, DeleteWhileACtrlAndAnAltAreHeldAsksForTheSequenceInstead) {
+    const FilterCase cases[] = {
+        {"the viewer's menu command: the Ctrl and Alt passed on are let go first",
+         {{kCtrlL, true},
+          {kAltL, true},
+          {kDel, true},
+          {kDel, false},
+          {kAltL, false},
+          {kCtrlL, false}},
+         {"ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "SAS"}},
+        {"the right-hand keys, Alt first",
+         {{kAltR, true},
+          {kCtrlR, true},
+          {kDel, true},
+          {kDel, false},
+          {kCtrlR, false},
+          {kAltR, false}},
+         {"ffea down", "ffe4 down", "ffea up", "ffe4 up", "SAS"}},
+        {"a left Ctrl with the right Alt (AltGr)",
+         {{kCtrlL, true}, {kAltR, true}, {kDel, true}},
+         {"ffe3 down", "ffea down", "ffea up", "ffe3 up", "SAS"}},
+        {"Shift held as well stays held: it is not part of the sequence",
+         {{kShiftL, true},
+          {kCtrlL, true},
+          {kAltL, true},
+          {kDel, true},
+          {kDel, false},
+          {kAltL, false},
+          {kCtrlL, false},
+          {kShiftL, false}},
+         {"ffe1 down", "ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "SAS", "ffe1 up"}},
+        {"Delete held: its repeats ask nothing more and pass nothing",
+         {{kCtrlL, true},
+          {kAltL, true},
+          {kDel, true},
+          {kDel, true},
+          {kDel, true},
+          {kDel, false},
+          {kAltL, false},
+          {kCtrlL, false}},
+         {"ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "SAS"}},
+        {"Delete pressed again while Ctrl and Alt stay held asks again",
+         {{kCtrlL, true},
+          {kAltL, true},
+          {kDel, true},
+          {kDel, false},
+          {kDel, true},
+          {kDel, false},
+          {kAltL, false},
+          {kCtrlL, false}},
+         {"ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "SAS", "SAS"}},
+        {"a Ctrl pressed again after the sequence is passed on, and so is its release",
+         {{kCtrlL, true},
+          {kAltL, true},
+          {kDel, true},
+          {kCtrlL, true},
+          {kDel, false},
+          {kAltL, false},
+          {kCtrlL, false}},
+         {"ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "SAS", "ffe3 down", "ffe3 up"}},
+        {"Delete alone", {{kDel, true}, {kDel, false}}, {"ffff down", "ffff up"}},
+        {"Ctrl+Delete, no Alt",
+         {{kCtrlL, true}, {kDel, true}, {kDel, false}, {kCtrlL, false}},
+         {"ffe3 down", "ffff down", "ffff up", "ffe3 up"}},
+        {"Alt+Delete, no Ctrl",
+         {{kAltR, true}, {kDel, true}, {kDel, false}, {kAltR, false}},
+         {"ffea down", "ffff down", "ffff up", "ffea up"}},
+        {"Ctrl and Alt let go before the Delete",
+         {{kCtrlL, true}, {kAltL, true}, {kAltL, false}, {kCtrlL, false}, {kDel, true}},
+         {"ffe3 down", "ffe9 down", "ffe9 up", "ffe3 up", "ffff down"}},
+        {"Delete first, then Ctrl and Alt: no sequence, and the Delete is released",
+         {{kDel, true}, {kCtrlL, true}, {kAltL, true}, {kDel, false}},
+         {"ffff down", "ffe3 down", "ffe9 down", "ffff up"}},
+        {"the pad's Delete and the Windows key are other keys",
+         {{kCtrlL, true}, {kAltL, true}, {kKpDel, true}, {kSuperL, true}},
+         {"ffe3 down", "ffe9 down", "ff9f down", "ffeb down"}},
+        {"other keys with Ctrl and Alt pass",
+         {{kCtrlL, true}, {kAltL, true}, {kLetterA, true}, {kLetterA, false}},
+         {"ffe3 down", "ffe9 down", "61 down", "61 up"}},
+        {"a release of a key never pressed passes as it came",
+         {{kAltL, false}, {kDel, false}},
+         {"ffe9 up", "ffff up"}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Filtered(c.keys), c.passed);
+    }
+}
+
+TEST(SoftwareSasPolicy, OnlyServicesOrServicesAndEaseOfAccessLetTheServiceRaiseTheSequence) {
+    // The policy's values: 0 none, 1 services, 2 Ease of Access applications, 3 both.
+    const struct {
+        std::optional<std::uint32_t> policy;
+        const char* says; // nullptr: no refusal
+    } cases[] = {
+        {1, nullptr},
+        {3, nullptr},
+        {std::nullopt, " is not set, so Windows lets no service raise it"},
+        {0, " is 0, which does not let services raise it"},
+        {2, " is 2, which does not let services raise it"},
+        {4, " is 4, which does not let services raise it"},
+        {0xffffffffu, " is 4294967295, which does not let services raise it"},
+    };
+    const std::string where = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\"
+                              "System\\SoftwareSASGeneration";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.policy ? std::to_string(*c.policy) : "not set");
+        const std::string refusal = SoftwareSasRefusal(c.policy);
+        if (c.says == nullptr) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(where + c.says), std::string::npos) << refusal;
         }
     }
 }

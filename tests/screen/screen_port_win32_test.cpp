@@ -28,6 +28,7 @@ public:
     PointerPosition Pointer() override { return {}; }
     void MovePointer(int, int, int) override {}
     void PressKey(std::uint32_t, bool) override {}
+    bool SecureAttention(std::string&) override { return false; }
 };
 
 struct Networking {

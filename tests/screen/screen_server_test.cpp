@@ -1,8 +1,9 @@
 // The screen server on loopback with a desktop in memory and libvncclient as the viewer: the
-// console with the room's key gets the desktop's pattern and its name, and its pointer reaches
-// the desktop; a viewer without that key, from any address, is refused before a byte of the
-// screen is sent, and the refusal is logged. A port already taken is said so, and a greeting
-// left half-sent holds the other viewers only briefly.
+// console with the room's key gets the desktop's pattern and its name, and its pointer and keys
+// reach the desktop (Ctrl+Alt+Del as a request for the secure attention sequence); a viewer without
+// that key, from any address, is refused before a byte of the screen is sent, and the refusal is
+// logged. A port already taken is said so, and a greeting left half-sent holds the other viewers
+// only briefly.
 #include "screen/screen_server.h"
 
 #include "viewer_from.h"
@@ -48,16 +49,29 @@ public:
         std::lock_guard lock(mutex);
         pointer = {x, y, buttons};
     }
-    void PressKey(std::uint32_t, bool) override {}
+    void PressKey(std::uint32_t keysym, bool down) override {
+        std::lock_guard lock(mutex);
+        keys.emplace_back(keysym, down);
+    }
+    bool SecureAttention(std::string&) override {
+        std::lock_guard lock(mutex);
+        keys.emplace_back(0, true); // the request, in its place among the keys
+        return true;
+    }
 
     std::array<int, 3> Pointed() {
         std::lock_guard lock(mutex);
         return pointer;
     }
+    std::vector<std::pair<std::uint32_t, bool>> Keys() {
+        std::lock_guard lock(mutex);
+        return keys;
+    }
 
 private:
     std::mutex mutex;
     std::array<int, 3> pointer{-1, -1, -1};
+    std::vector<std::pair<std::uint32_t, bool>> keys;
 };
 
 // Polls a condition for at most two seconds.
@@ -239,6 +253,30 @@ TEST_F(ScreenServerTest, TheConsoleSeesTheScreenAndOperatesIt) {
     SendPointerEvent(client, 40, 30, rfbButton1Mask);
     EXPECT_TRUE(Eventually([&] { return desktop.Pointed() == std::array<int, 3>{40, 30, 1}; }));
     viewer_from::Disconnect(client);
+}
+
+// The console's Ctrl+Alt+Del (as the viewer's menu sends it) reaches the desktop as a request for
+// the secure attention sequence, after the Ctrl and Alt have been let go, and never as a Delete;
+// the log names the console that asked. The key sent after it shows that all before it arrived.
+TEST_F(ScreenServerTest, TheConsolesCtrlAltDelAsksForTheSequenceInsteadOfTypingDelete) {
+    rfbClient* client = Connect("127.0.0.5", server->Port());
+    ASSERT_NE(client, nullptr) << StoppedLog();
+    const std::pair<std::uint32_t, bool> sent[] = {
+        {0xffe3, true},  {0xffe9, true},  {0xffff, true}, {0xffff, false},
+        {0xffe9, false}, {0xffe3, false}, {0x61, true}};
+    for (auto [keysym, down] : sent) {
+        ASSERT_TRUE(SendKeyEvent(client, keysym, down ? TRUE : FALSE));
+    }
+    EXPECT_TRUE(Eventually([&] { return desktop.Keys().size() >= 6; }));
+    const std::vector<std::pair<std::uint32_t, bool>> pressed = {
+        {0xffe3, true}, {0xffe9, true}, {0xffe9, false}, {0xffe3, false}, {0, true}, {0x61, true}};
+    EXPECT_EQ(desktop.Keys(), pressed) << "0: the request for the sequence";
+    viewer_from::Disconnect(client);
+    const std::string text = StoppedLog();
+    EXPECT_NE(text.find("cluma-screen: the console 127.0.0.5 asked for Ctrl+Alt+Del; the service "
+                        "is to raise it\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ScreenServerTest, AHalfSentGreetingHoldsTheOtherViewersForSecondsNotTwenty) {

@@ -2,6 +2,8 @@
 // then answers commands on standard input, one line each, until "quit" or the end of input:
 //   frame PATH   writes the screen as it has arrived so far to PATH (binary PPM), says "ok"
 //   click X Y    presses and releases the left button at (X, Y), says "ok"
+//   key KEYSYM down|up
+//                sends a key (its keysym in hexadecimal, as keysymdef.h writes it), says "ok"
 // It first says "connected NAME WIDTH HEIGHT", or "refused" and ends with 1. It proves itself
 // with the console key in KEYFILE (made there when missing), or with none for "-".
 // Usage: cluma-screen-viewer FROM SERVER PORT PASSWORD KEYFILE
@@ -92,14 +94,19 @@ int main(int argc, char** argv) {
             break;
         }
         std::istringstream words(line);
-        std::string command, path;
+        std::string command, path, direction;
         int x = 0, y = 0;
+        unsigned keysym = 0;
         words >> command;
         if (command == "frame" && words >> path) {
             std::cout << (WriteFrame(client, path) ? "ok" : "error") << std::endl;
         } else if (command == "click" && words >> x >> y) {
             SendPointerEvent(client, x, y, rfbButton1Mask);
             SendPointerEvent(client, x, y, 0);
+            std::cout << "ok" << std::endl;
+        } else if (command == "key" && words >> std::hex >> keysym >> direction &&
+                   (direction == "down" || direction == "up")) {
+            SendKeyEvent(client, keysym, direction == "down" ? TRUE : FALSE);
             std::cout << "ok" << std::endl;
         } else {
             std::cout << "error" << std::endl;

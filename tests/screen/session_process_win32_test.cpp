@@ -1,8 +1,10 @@
 // The screen server's process as the launcher starts it, with a harmless program in its place
 // and this process's own token for the user's: its permissions are read back from Windows and
-// tried, its job's limit seen at work, its output followed through the pipe into the log.
+// tried, its job's limit seen at work, its output followed through the pipe into the log, and
+// the Ctrl+Alt+Del event it is handed read back and set through the handle it inherits.
 #include "platform/module_path.h"
 #include "platform/owners_win32.h"
+#include "screen/secure_attention_win32.h"
 #include "screen/server_output_win32.h"
 #include "screen/session_process_win32.h"
 #include "support/scratch_dir.h"
@@ -11,6 +13,9 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <winternl.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -87,11 +92,12 @@ protected:
         }
     }
 
-    void Start(const char* word, HANDLE output = nullptr) {
+    void Start(const char* word, HANDLE output = nullptr, HANDLE alsoInherited = nullptr) {
         platform::OwnedHandle token = OwnToken();
         ASSERT_TRUE(token) << platform::ErrorText(::GetLastError());
         std::string error;
-        started = StartAsUser(token.Get(), Child(word), platform::ModuleFolder(), output, error);
+        started = StartAsUser(token.Get(), Child(word), platform::ModuleFolder(), output,
+                              alsoInherited, error);
         ASSERT_TRUE(started) << error;
         ASSERT_TRUE(started.job);
     }
@@ -179,6 +185,53 @@ TEST_F(SessionProcessTest, TheServerIsInAJobThatEndsItWhenTheLauncherLetsGo) {
     started.job.Close();
     EXPECT_EQ(::WaitForSingleObject(started.process.Get(), 10000), DWORD{WAIT_OBJECT_0})
         << "the job's close ends the program (it would wait a minute)";
+}
+
+std::string HandleWord(HANDLE handle) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+// The event the server sets to ask for Ctrl+Alt+Del: SYSTEM's alone, nothing inherited into its
+// permissions; the launcher's handle stays with the launcher, and the copy the server inherits
+// may set the event and do nothing else with it.
+TEST_F(SessionProcessTest, TheCtrlAltDelEventIsSystemsAloneAndTheServersCopyMayOnlySetIt) {
+    SecureAttentionEvent event;
+    std::string error;
+    ASSERT_TRUE(event.Make(error)) << error;
+    ReadBack back = ReadDacl(event.Waitable());
+    ASSERT_TRUE(back.read);
+    EXPECT_TRUE(back.isProtected);
+    EXPECT_EQ(back.entries, std::vector<std::string>{Entry("S-1-5-18", EVENT_ALL_ACCESS)});
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetHandleInformation(event.Waitable(), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << "the launcher's own handle";
+    ASSERT_TRUE(::GetHandleInformation(event.ServerCopy(), &flags));
+    EXPECT_NE(flags & HANDLE_FLAG_INHERIT, 0u) << "the server's copy";
+    PUBLIC_OBJECT_BASIC_INFORMATION basic{};
+    ASSERT_EQ(
+        ::NtQueryObject(event.ServerCopy(), ObjectBasicInformation, &basic, sizeof basic, nullptr),
+        0);
+    EXPECT_EQ(basic.GrantedAccess, DWORD{EVENT_MODIFY_STATE});
+}
+
+// The server inherits the event it is handed, and through that handle sets it; another
+// inheritable handle of the launcher's does not go with it.
+TEST_F(SessionProcessTest, TheServerInheritsTheCtrlAltDelEventAndNoOtherHandle) {
+    SecureAttentionEvent event;
+    std::string error;
+    ASSERT_TRUE(event.Make(error)) << error;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    platform::OwnedHandle stray(::CreateEventW(&inheritable, FALSE, FALSE, nullptr));
+    ASSERT_TRUE(stray);
+    Start(("set " + HandleWord(event.ServerCopy()) + " " + HandleWord(stray.Get())).c_str(),
+          nullptr, event.ServerCopy());
+    ASSERT_EQ(::WaitForSingleObject(started.process.Get(), 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(::GetExitCodeProcess(started.process.Get(), &code));
+    EXPECT_EQ(code & 1, 0u) << "the server's copy could not be set";
+    EXPECT_EQ(::WaitForSingleObject(event.Waitable(), 0), WAIT_OBJECT_0);
+    // (The stray's value may name some other object of the child's: only the event tells.)
+    EXPECT_EQ(::WaitForSingleObject(stray.Get(), 0), DWORD{WAIT_TIMEOUT});
 }
 
 // The server's standard output and error reach the log through the pipe, line by line.
