@@ -7,6 +7,8 @@ UPDATE `Component` SET `Condition` = 'PORT' WHERE `Component` = 'AgentPort'
 -- The same for the screen server's port (missing: 5900) and the room password (missing: the
 -- fixed password); the room password's value never goes into the installer's log.
 UPDATE `Component` SET `Condition` = 'SCREENPORT' WHERE `Component` = 'ScreenPort'
+-- The Ctrl+Alt+Del policy only where services may not raise it yet.
+UPDATE `Component` SET `Condition` = 'NOT (INSTALLED_SASPOLICY = "#1" OR INSTALLED_SASPOLICY = "#3")' WHERE `Component` = 'SasPolicy'
 UPDATE `Component` SET `Condition` = 'ROOMPASSWORD' WHERE `Component` = 'RoomPassword'
 INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROOMPASSWORD;INSTALLED_ROOMPASSWORD')
 -- The state folder: the service's account (LocalService) writes the state there, every user

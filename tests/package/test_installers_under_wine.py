@@ -29,6 +29,8 @@ HOTKEY_CTRL_ALT_H = 0x0648
 ROOM_NAME = "Room 4 PC 7"
 ROOM_PASSWORD = "Room4-secret"
 ROOM_KEY = r"HKLM\SOFTWARE\ClumaDeck"
+SAS_POLICY = (r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System",
+              "SoftwareSASGeneration")
 SERVICES = ("ClumaDeckAgent", "ClumaDeckScreen")
 # A second for the stop itself, the rest for a loaded machine.
 STOP_WITHIN_S = 5
@@ -344,7 +346,11 @@ class InstallersUnderWineTest(unittest.TestCase):
                 self.assertIsNone(self.service_state(), "nothing was installed")
                 self.assertFalse(os.path.exists(path))
 
+        # A school's own policy that lets services raise Ctrl+Alt+Del already stays as it is.
+        self.wine("reg", "add", SAS_POLICY[0], "/v", SAS_POLICY[1], "/t", "REG_DWORD", "/d", "3",
+                  "/f")
         self.assert_installs("/i", package, *settings, f"CONSOLEKEY={line}")
+        self.assertEqual(self.registry_value(*SAS_POLICY), "0x3")
         self.assertEqual(self.read_text(path), ROOM_CONSOLE_KEY)
         self.assert_others_may_read(path, True)
         for service in SERVICES:
@@ -354,6 +360,7 @@ class InstallersUnderWineTest(unittest.TestCase):
         for service in SERVICES:
             self.wait_for_service(None, f"{service} to be removed", service)
         os.remove(path)
+        self.assertEqual(self.registry_value(*SAS_POLICY), "0x3", "a removal keeps the policy")
 
     def test_agent_installs_as_a_running_service_that_answers_with_its_name(self):
         # A service left by an earlier run that was killed would hold the name.
@@ -371,6 +378,8 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertEqual(self.registry_value(SERVICE_KEY, "ObjectName"),
                          r"NT AUTHORITY\LocalService")
         self.assertEqual(self.registry_value(ROOM_KEY, "RoomPassword"), ROOM_PASSWORD)
+        # Services may raise Ctrl+Alt+Del (1): the screen server's service does it for the viewer.
+        self.assertEqual(self.registry_value(*SAS_POLICY), "0x1")
         self.wait_for_service("RUNNING", "the screen server's launcher", "ClumaDeckScreen")
 
         # msiexec waits for the service to report running, which it does once it listens.
