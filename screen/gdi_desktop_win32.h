@@ -1,5 +1,6 @@
 // The desktop of the session this program runs in, read with GDI and driven with SendInput:
-// the primary monitor, in physical pixels (the program declares itself DPI aware).
+// the primary monitor, in physical pixels (the program's manifest declares it DPI aware, so
+// Windows scales none of what it reads or sends).
 #pragma once
 
 #include "platform/owners_win32.h"
