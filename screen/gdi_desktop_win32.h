@@ -1,6 +1,7 @@
 // The desktop of the session this program runs in, read with GDI and driven with SendInput:
-// the primary monitor, in physical pixels (the program declares itself DPI aware). Ctrl+Alt+Del
-// it asks of the launcher service, through the event the service gave it.
+// the primary monitor, in physical pixels (the program's manifest declares it DPI aware, so
+// Windows scales none of what it reads or sends). Ctrl+Alt+Del it asks of the launcher service,
+// through the event the service gave it.
 #pragma once
 
 #include "platform/owners_win32.h"

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
-
 int main(int argc, char** argv) {
     std::string error;
     ScreenOptions options =
@@ -33,8 +31,6 @@ int main(int argc, char** argv) {
         std::cout << ScreenUsage();
         return 0;
     }
-    // Pixels, not scaled points: the capture and the pointer then cover the whole screen.
-    ::SetProcessDPIAware();
     std::ostringstream settingsLog;
     NodeSettings agent = ReadNodeSettings(settingsLog);
     std::cout << settingsLog.str();

@@ -2,15 +2,16 @@
 
 # The packages for building and testing everything: the native core, the Windows program
 # with MinGW-w64, the packages and their checks (Python, binutils' objdump; wixl and msitools
-# for the Windows Installer packages; dpkg-dev and lintian for the Debian package), clang and
-# its libFuzzer for the fuzz targets, iproute2 for the tests' loopback-only network namespace,
-# LibVNCServer natively and zlib for MinGW (the viewer and the screen server), libsodium
-# natively and autotools to build it for MinGW from Debian's source (scripts/crypto-library),
-# and running the Windows program under Wine on a private X display.
+# for the Windows Installer packages; icoutils' wrestool for the Windows programs' resources;
+# dpkg-dev and lintian for the Debian package), clang and its libFuzzer for the fuzz targets,
+# iproute2 for the tests' loopback-only network namespace, LibVNCServer natively and zlib for
+# MinGW (the viewer and the screen server), libsodium natively and autotools to build it for
+# MinGW from Debian's source (scripts/crypto-library), and running the Windows program under
+# Wine on a private X display.
 CLUMA_BUILD_PACKAGES=(cmake g++ make binutils googletest libgtest-dev libgmock-dev clang-format
-  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix python3 wixl msitools dpkg-dev
-  lintian clang libfuzzer-14-dev iproute2 libvncserver-dev libz-mingw-w64-dev libsodium-dev
-  autoconf automake libtool)
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix python3 wixl msitools icoutils
+  dpkg-dev lintian clang libfuzzer-14-dev iproute2 libvncserver-dev libz-mingw-w64-dev
+  libsodium-dev autoconf automake libtool)
 # tigervnc-viewer: a screen viewer of another make, which must get nothing from a PC.
 CLUMA_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick tigervnc-viewer)
 # The benchmarks' peer screen server, serving the same display as the project's.

@@ -76,9 +76,16 @@ HWND FindViewerWindow(DWORD process) {
     return found.window;
 }
 
+// A window's text as the viewer's process answers WM_GETTEXT. GetWindowText does not ask a
+// control of another process: it reads the text the system keeps for the window, which under
+// Wine is not the status control's own once the viewer has the common controls 6.
 std::string TextOf(HWND window) {
     char text[1024] = {};
-    ::GetWindowTextA(window, text, sizeof text);
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                               SMTO_ABORTIFHUNG, 2000, &copied)) {
+        return {};
+    }
     return text;
 }
 
