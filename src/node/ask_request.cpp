@@ -52,13 +52,14 @@ std::string Seconds(int milliseconds) {
 
 bool ResolveAskTarget(const std::string& consoleOverride, const std::string& bindOverride,
                       const std::string& statePath, AskRequest& request) {
-    std::vector<std::string> paths;
-    if (statePath.empty()) {
-        paths = ConsoleStateReadPaths();
-    } else {
-        paths.push_back(statePath);
-    }
-    std::optional<ConsoleState> state = NewestState(paths);
+    return ResolveAskTargetFrom(
+        consoleOverride, bindOverride,
+        statePath.empty() ? ConsoleStateReadPaths() : std::vector<std::string>{statePath}, request);
+}
+
+bool ResolveAskTargetFrom(const std::string& consoleOverride, const std::string& bindOverride,
+                          const std::vector<std::string>& statePaths, AskRequest& request) {
+    std::optional<ConsoleState> state = NewestState(statePaths);
     request.console = !consoleOverride.empty() ? consoleOverride : state ? state->console : "";
     // The remembered local address is the one the console knows this machine by; it is only
     // worth sending from when asking that same console.

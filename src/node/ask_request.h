@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class AskOutcome {
     delivered,      // the console read the request
@@ -36,9 +37,15 @@ struct AskResult {
 };
 
 // Fills request.console and request.bind from the overrides when given, otherwise from the
-// state file at statePath. False when no console is known.
+// state file at statePath, or, when statePath is empty, from the newest of the agent's places
+// (ConsoleStateReadPaths). False when no console is known.
 bool ResolveAskTarget(const std::string& consoleOverride, const std::string& bindOverride,
                       const std::string& statePath, AskRequest& request);
+
+// The same from the newest valid state among statePaths, by the files' last write times: the
+// agent that searched last wrote last, and an older file may name a console of another room.
+bool ResolveAskTargetFrom(const std::string& consoleOverride, const std::string& bindOverride,
+                          const std::vector<std::string>& statePaths, AskRequest& request);
 
 // The reason cut to at most maxBytes without splitting a character: UTF-8 on Linux, the ANSI
 // code page on Windows (the console shows ANSI text).

@@ -10,7 +10,7 @@
 // then left as it was and the temporary file removed.
 bool ReplaceFileContents(const std::string& path, const std::string& contents, std::string& error);
 
-// Where `ask` looks for the remembered console when no --state is given, in order: the first
-// file that holds a valid state wins. The service's or root's file and the user's own file on
+// Where `ask` looks for the remembered console when no --state is given: of the files that
+// hold a valid state, the newest wins. The service's or root's file and the user's own file on
 // Linux (a student asks as themself from an agent that serves as a system service).
 std::vector<std::string> ConsoleStateReadPaths();

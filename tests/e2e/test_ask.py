@@ -2,6 +2,7 @@
 headed by the PC's name, and the window says where it went; with no console known it says so."""
 
 import os
+import socket
 import subprocess
 import unittest
 
@@ -9,6 +10,10 @@ from harness import (ASK_TITLE, CLOSE, CONSOLE_CLASS, ES_READONLY, NODE_LIST, PA
                      QUESTION_MARK, REASON_EDIT, SEND, STATUS, VIEWER_CLASS, WHAT_IT_DOES, WINE,
                      WS_DISABLED, E2ETestCase, centre, require_loopback, screenshot, wait_until,
                      wine_env, xdotool)
+
+# What the console reads of a request: its first 128 bytes, in one receive (the push request's
+# wire). ClumaAsk's edit must take that much, and send all it took.
+REASON_WIRE_BYTES = 128
 
 
 class AskTest(E2ETestCase):
@@ -125,6 +130,43 @@ class AskTest(E2ETestCase):
                                     centre(self.inspector.child(window.hwnd, STATUS).rect),
                                     "the student's window")
         self.guide_image("ask-sent.png", window.rect)
+
+    def test_a_reason_typed_past_the_limit_fills_what_the_console_reads_all_of_it_sent(self):
+        # A console of the test's own on 127.0.0.1 that records the request's bytes.
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(listener.close)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        listener.settimeout(20)
+        _, window = self.start_ask("--console", "127.0.0.1",
+                                   "--port", str(listener.getsockname()[1]))
+        # Digits that count up, so that any cut shows where it fell; more than the wire allows.
+        typed = "".join(str(i % 10) for i in range(REASON_WIRE_BYTES + 7))
+        edit = self.inspector.child(window.hwnd, REASON_EDIT)
+        xdotool("mousemove", *centre(edit.rect))
+        xdotool("type", "--delay", 20, typed)
+        # Wine handles the keys after xdotool has sent them: the edit is full once it holds as
+        # much as the console reads, and the keys after that are refused.
+        seen = []
+
+        def full():
+            seen[:] = [self.text(window.hwnd, REASON_EDIT)]
+            return seen[0] == typed[:REASON_WIRE_BYTES]
+
+        try:
+            wait_until(full, 20, f"the edit to take the reason's first {REASON_WIRE_BYTES} bytes")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it took {len(seen[0])}: {seen[0]!r}") from None
+        xdotool("key", "Return")
+
+        request, _ = listener.accept()
+        with request:
+            request.settimeout(20)
+            received = b""
+            while chunk := request.recv(4096):
+                received += chunk
+        self.assertEqual(received, typed[:REASON_WIRE_BYTES].encode("ascii"))
+        self.wait_status(window, "delivered", "the window to say the request was delivered")
 
     def test_with_no_console_known_the_window_says_so_and_escape_closes_it(self):
         process, window = self.start_ask()

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,19 +126,63 @@ TEST_F(ProbeTest, NamesAreKeptAsSentUpToSixtyThreeBytes) {
     }
 }
 
-TEST_F(ProbeTest, LateOrSilentAgentsAreListedWithAnEmptyName) {
-    StartAgent(10, Answers(""));              // accepts and never sends
-    StartAgent(11, Answers("too late", 300)); // well past the 50 ms wait
+TEST_F(ProbeTest, NamesDueWithinTheWaitAreKeptLateOrSilentAgentsAreListedWithAnEmptyName) {
+    const struct {
+        int host;
+        FakeAgentBehaviour behaviour;
+        const char* listedAs;
+    } cases[] = {
+        {10, Answers(""), ""},                   // accepts and never sends
+        {11, Answers("too late", 300), ""},      // well past the 50 ms wait
+        {12, Answers("at once"), "at once"},     // there before the wait begins
+        {13, Answers("in time", 30), "in time"}, // well into the wait, still within it
+    };
+    for (const auto& c : cases) {
+        StartAgent(c.host, c.behaviour);
+    }
     ScanSubnet(settings_);
-    for (const int host : {10, 11}) {
-        ASSERT_TRUE(Found(host).has_value()) << "host " << host;
-        EXPECT_STREQ(Found(host)->name, "") << "host " << host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("host " + std::to_string(c.host));
+        ASSERT_TRUE(Found(c.host).has_value());
+        EXPECT_STREQ(Found(c.host)->name, c.listedAs);
     }
     // The socket's own wait runs out too: these agents send nothing unless the test asks.
     settings_.waitForName = nullptr;
     ScanSubnet(settings_);
     ASSERT_TRUE(Found(11).has_value());
     EXPECT_STREQ(Found(11)->name, "");
+}
+
+// The socket's own wait, on the system's clock: an agent whose name goes out 30 ms after the
+// probe began is listed with it. The test is the agent, so that nothing but its own thread
+// stands between the moment and the name.
+TEST_F(ProbeTest, ANameSentThirtyMillisecondsIntoTheSocketsOwnWaitIsKept) {
+    using namespace std::chrono;
+    settings_.waitForName = nullptr;
+    int error = 0;
+    platform::Socket listener = platform::Listen("127.0.0.1", port_, 4, error);
+    ASSERT_TRUE(listener.Valid());
+    const ProbeContext context{&settings_, "127.0.0"};
+    // The probe's wait for the name begins after this moment, never before.
+    const steady_clock::time_point start = steady_clock::now();
+    std::thread probe([&] { ProbeHostBlock(context, 0); }); // 127.0.0.1 first
+    std::string peer;
+    platform::Socket connection;
+    if (platform::WaitReadable(listener, 10000) == platform::Wait::ready) {
+        connection = platform::Accept(listener, peer);
+    }
+    std::this_thread::sleep_until(start + milliseconds(30)); // the agent's answer is late
+    const int sent = connection.Valid() ? platform::Send(connection, "PC-01", 5) : 0;
+    const auto sentAfterMs = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    probe.join();
+    ASSERT_EQ(sent, 5) << "the probe never connected";
+    if (sentAfterMs >= 50) {
+        // Only a name sent within the probe's 50 ms is owed a place: this run cannot tell.
+        GTEST_SKIP() << "this machine ran the test's thread late: the name went out " << sentAfterMs
+                     << " ms after the probe began";
+    }
+    ASSERT_TRUE(Found(1).has_value());
+    EXPECT_STREQ(Found(1)->name, "PC-01") << "sent " << sentAfterMs << " ms after the probe began";
 }
 
 TEST_F(ProbeTest, TheProbeSendsNothingAndClosesEveryConnection) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
             screen_->passwordCheck = rfbCheckPasswordByList;
             screen_->alwaysShared = TRUE;
             screen_->cursor = nullptr; // the server draws none into the pattern
+            screen_->screenData = this;
+            screen_->ptrAddEvent = RecordPointer;
+            screen_->kbdAddEvent = RecordKey;
             rfbInitServer(screen_);
         }
         // Served by a thread of the test's, not the library's background loop: the library
@@ -75,6 +79,16 @@ public:
         return screen_ != nullptr && screen_->listenSock != RFB_INVALID_SOCKET;
     }
     std::uint16_t Port() const { return static_cast<std::uint16_t>(screen_->port); }
+    // The input the server was sent, in order: "pointer X Y BUTTONS", "key KEYSYM down|up".
+    std::vector<std::string> Input() {
+        std::lock_guard<std::mutex> hold(inputLock_);
+        return input_;
+    }
+    bool WaitForInput(std::size_t count) {
+        std::unique_lock<std::mutex> hold(inputLock_);
+        return inputCame_.wait_for(hold, std::chrono::milliseconds(kBoundMs),
+                                   [&] { return input_.size() >= count; });
+    }
     ~PatternServer() { Shutdown(); }
     void Shutdown() {
         stop_ = true;
@@ -90,11 +104,30 @@ public:
     }
 
 private:
+    static PatternServer& Of(rfbClientPtr client) {
+        return *static_cast<PatternServer*>(client->screen->screenData);
+    }
+    static void RecordPointer(int buttons, int x, int y, rfbClientPtr client) {
+        Of(client).Record("pointer " + std::to_string(x) + " " + std::to_string(y) + " " +
+                          std::to_string(buttons));
+    }
+    static void RecordKey(rfbBool down, rfbKeySym keysym, rfbClientPtr client) {
+        Of(client).Record("key " + std::to_string(keysym) + (down ? " down" : " up"));
+    }
+    void Record(const std::string& event) {
+        std::lock_guard<std::mutex> hold(inputLock_);
+        input_.push_back(event);
+        inputCame_.notify_all();
+    }
+
     std::vector<std::uint8_t> pixels_;
     char* passwords_[2] = {nullptr, nullptr};
     rfbScreenInfoPtr screen_ = nullptr;
     std::atomic<bool> stop_{false};
     std::thread serving_;
+    std::mutex inputLock_;
+    std::condition_variable inputCame_;
+    std::vector<std::string> input_;
 };
 
 const keyed::SecretKey& RoomKey() {
@@ -225,7 +258,8 @@ int PatternMismatches(const VncConnection& connection) {
 }
 
 TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
-    enum class Peer { door, serverAlone, closedPort };
+    // queueFull: a port whose queue of connections is full, where a connect is never answered.
+    enum class Peer { door, serverAlone, closedPort, queueFull, notAnAddress };
     const keyed::SecretKey stranger = *keyed::GenerateSecretKey();
     struct Case {
         const char* what;
@@ -242,6 +276,8 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         {"only the first 8 characters count", Peer::door, "fernway_4xx", {O::connected, O::lost}},
         {"a wrong password", Peer::door, "fernwax_417", {O::wrongPassword}},
         {"nothing listening", Peer::closedPort, "fernway_417", {O::refused}},
+        {"no answer to the connect", Peer::queueFull, "fernway_417", {O::unreachable}},
+        {"no IPv4 address", Peer::notAnAddress, "fernway_417", {O::unreachable}},
         {"the widest screen held", Peer::door, "fernway_417", {O::connected, O::lost}, 16384, 8},
         {"one pixel wider", Peer::door, "fernway_417", {O::tooLarge}, 16385, 8},
         {"30000 by 30000", Peer::door, "fernway_417", {O::tooLarge}, 30000, 30000},
@@ -276,7 +312,20 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &size), 0);
         std::uint16_t port = ntohs(address.sin_port);
         std::unique_ptr<Door> door;
-        if (c.peer != Peer::closedPort) {
+        platform::Socket full;
+        platform::Socket queued;
+        if (c.peer == Peer::queueFull) {
+            // A queue of one, taken: the system drops the next connection's first packet.
+            int error = 0;
+            full = platform::Listen("127.0.0.1", 0, 0, error);
+            ASSERT_TRUE(full.Valid());
+            port = platform::LocalPort(full);
+            queued = platform::CreateTcpSocket();
+            platform::SetNonBlocking(queued, true);
+            platform::StartConnect(queued, "127.0.0.1", port);
+            ASSERT_EQ(platform::FinishConnect(queued, kBoundMs, error), platform::Wait::ready);
+        }
+        if (c.peer == Peer::door || c.peer == Peer::serverAlone) {
             server = std::make_unique<PatternServer>("fernway_417", c.width, c.height);
             ASSERT_TRUE(server->Listening());
             port = server->Port();
@@ -286,7 +335,14 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
             port = door->Port();
         }
         Recorder recorder;
-        VncConnection connection(Settings(port, c.password, c.console, c.pcKnownBy), recorder);
+        VncSettings settings = Settings(port, c.password, c.console, c.pcKnownBy);
+        if (c.peer == Peer::queueFull) {
+            settings.connectTimeoutMs = 500; // the system sends its next try after 1 s
+        }
+        if (c.peer == Peer::notAnAddress) {
+            settings.address = "presenter-pc";
+        }
+        VncConnection connection(std::move(settings), recorder);
         ASSERT_TRUE(recorder.WaitForOutcomes(1));
         if (c.outcomes.front() == O::connected) {
             EXPECT_EQ(recorder.Name(), "PC 7");
@@ -300,6 +356,46 @@ TEST(VncConnection, ReportsWhatBecameOfEachConnection) {
         EXPECT_EQ(recorder.Outcomes(), c.outcomes);
         ::close(held);
     }
+}
+
+TEST(VncConnection, InputReachesTheServerAsSentAndInOrder) {
+    PatternServer server("fernway_417");
+    ASSERT_TRUE(server.Listening());
+    Door door(server.Port());
+    Recorder recorder;
+    VncConnection connection(Settings(door.Port(), "fernway_417"), recorder);
+    ASSERT_TRUE(recorder.WaitForOutcomes(1));
+    ASSERT_EQ(recorder.Outcomes().front(), ConnectionOutcome::connected);
+    const struct {
+        bool key;
+        int x, y, buttons; // a pointer event
+        std::uint32_t keysym;
+        bool down; // a key event
+        const char* seen;
+    } inputs[] = {
+        {false, 10, 20, 0, 0, false, "pointer 10 20 0"}, // a move
+        {false, 10, 20, 1, 0, false, "pointer 10 20 1"}, // the left button pressed
+        {false, 63, 47, 0, 0, false, "pointer 63 47 0"}, // released at the frame's far corner
+        {false, 0, 0, 4, 0, false, "pointer 0 0 4"},     // the right button
+        {false, 5, 6, 16, 0, false, "pointer 5 6 16"},   // the wheel down a notch
+        {true, 0, 0, 0, 0x61, true, "key 97 down"},      // 'a'
+        {true, 0, 0, 0, 0x61, false, "key 97 up"},       // released
+        {true, 0, 0, 0, 0xffe3, true, "key 65507 down"}, // Control held
+        {true, 0, 0, 0, 0xff0d, true, "key 65293 down"}, // Return with it
+        {true, 0, 0, 0, 0xff0d, false, "key 65293 up"},  // Return released first
+        {true, 0, 0, 0, 0xffe3, false, "key 65507 up"},  // Control let go last
+    };
+    std::vector<std::string> expected;
+    for (const auto& input : inputs) {
+        if (input.key) {
+            connection.SendKey(input.keysym, input.down);
+        } else {
+            connection.SendPointer(input.x, input.y, input.buttons);
+        }
+        expected.push_back(input.seen);
+    }
+    EXPECT_TRUE(server.WaitForInput(expected.size()));
+    EXPECT_EQ(server.Input(), expected);
 }
 
 TEST(VncConnection, ShowsTheDesktopNameCutAndWithoutControlBytes) {
