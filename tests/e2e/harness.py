@@ -183,8 +183,10 @@ class Inspector:
 
     def __init__(self, win_build):
         exe = os.path.join(win_build, "tests", "e2e", "cluma-inspect.exe")
+        # Its error output (Wine's own lines included) is kept to say why, should it end early.
+        self.errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen([WINE, exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, env=wine_env())
+                                        stderr=self.errors, env=wine_env())
         self._read_answer()  # "ready"
 
     def _read_answer(self):
@@ -192,7 +194,10 @@ class Inspector:
         while True:
             raw = self.process.stdout.readline()
             if not raw:
-                raise AssertionError("cluma-inspect ended unexpectedly")
+                self.errors.seek(0)
+                said = self.errors.read()[-2000:].decode("latin-1")
+                raise AssertionError(f"cluma-inspect ended unexpectedly (exit status "
+                                     f"{self.process.wait()}): {said}")
             line = raw.decode("latin-1").rstrip("\r\n")
             if line == ".":
                 return lines
@@ -324,6 +329,7 @@ class Inspector:
                 self.process.wait()
         self.process.stdin.close()
         self.process.stdout.close()
+        self.errors.close()
 
 
 class Agent:

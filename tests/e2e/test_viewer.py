@@ -188,10 +188,15 @@ class ViewerTest(E2ETestCase):
         self.assertEqual(len(self.app.launches()), 1, "only the test's own start")
 
     def test_a_double_double_click_starts_one_viewer(self):
-        # Two double clicks 160 ms apart: the console's guard lets only the first act.
+        # Two double clicks 160 ms apart: the console's guard lets only the first act. The
+        # viewer shows no window until the test lets it, so only the guard keeps the second
+        # double click from starting another (a window would be brought forward instead).
         self.start_agent(47, "PC-47")
         self.start_agent(48, "PC-48")
-        self.open_console(["PC-47", "PC-48"])
+        gate = os.path.join(self.folder, "viewer-may-show")
+        self.addCleanup(lambda: pathlib.Path(gate).touch())
+        self.open_console(["PC-47", "PC-48"],
+                          extra_env={"CLUMA_STANDIN_WINDOW_AFTER": "Z:" + gate.replace("/", "\\")})
         point = self.item_point("PC-47")
         wait_until(lambda: self.inspector.takes_click(self.node_list.hwnd, *point), 10,
                    "the node list to be ready for clicks")

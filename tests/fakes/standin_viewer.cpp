@@ -9,7 +9,9 @@
 //   - it closes on WM_CLOSE, unless CLUMA_VIEWER_IGNORES_CLOSE=1 is in its environment,
 //     which plays a hung viewer;
 //   - CLUMA_STANDIN_CLASS=NAME gives its window another class, which plays another program
-//     whose window happens to carry a node's title or a look-alike class.
+//     whose window happens to carry a node's title or a look-alike class;
+//   - CLUMA_STANDIN_WINDOW_AFTER=PATH holds its window back until that file exists, which
+//     plays a viewer still starting when the presenter clicks again.
 #include "platform/module_path.h"
 #include "platform/net.h"
 #include "room/room_protocol.h"
@@ -109,6 +111,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                           : "VNCMDI_Window";
     std::string title =
         isMagnifier ? "Magnifier" : AskName(parameters.substr(0, parameters.find(' '))) + " ";
+
+    if (const char* gate = std::getenv("CLUMA_STANDIN_WINDOW_AFTER")) {
+        while (::GetFileAttributesA(gate) == INVALID_FILE_ATTRIBUTES) {
+            ::Sleep(10);
+        }
+    }
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProcedure;
