@@ -256,8 +256,7 @@ class ScreenServerTest(E2ETestCase):
         self.start_agent(LINUX_PC_ADDRESS, "Linux PC",
                          arguments=["--relay-screen", str(screen.port), "--console-key", key_file])
         # This run's PC key is new: the viewer's pin of an earlier run's goes.
-        pins = self.prefix_path("c:\\users\\" + os.environ.get("USER", "root") +
-                                "\\AppData\\Local\\ClumaDeck\\pc-keys")
+        pins = os.path.join(os.path.dirname(self.console_key_path()), "pc-keys")
         if os.path.exists(pins):
             os.remove(pins)
 
