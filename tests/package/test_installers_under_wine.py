@@ -341,7 +341,8 @@ class InstallersUnderWineTest(unittest.TestCase):
         ]
         for given, reason in refused:
             with self.subTest(given):
-                self.assertEqual(self.msiexec("/i", package, *settings, *given), INSTALL_FAILED)
+                self.assertEqual(self.msiexec("/i", package, *settings, *given), INSTALL_FAILED,
+                                 self.last_log[-3000:])
                 self.assertIn(reason, self.last_log)
                 self.assertIsNone(self.service_state(), "nothing was installed")
                 self.assertFalse(os.path.exists(path))
