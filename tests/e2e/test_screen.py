@@ -50,11 +50,11 @@ class Output:
         for raw in self.process.stdout:
             self.lines.append(raw.decode("latin-1").rstrip("\r\n"))
 
-    def wait_for_text(self, text, timeout, what):
-        """The first line that holds text, taking the lines up to it."""
+    def _take_line(self, matches, timeout, what):
+        """The first line that matches, taking the lines up to it."""
         def seen():
             for index, line in enumerate(list(self.lines)):
-                if text in line:
+                if matches(line):
                     del self.lines[:index + 1]
                     return line
             if self.process.poll() is not None and not self.reader.is_alive():
@@ -62,16 +62,12 @@ class Output:
             return None
         return wait_until(seen, timeout, what, interval=0.05)
 
+    def wait_for_text(self, text, timeout, what):
+        """The first line that holds text, taking the lines up to it."""
+        return self._take_line(lambda line: text in line, timeout, what)
+
     def wait_for(self, prefix, timeout, what):
-        def seen():
-            for index, line in enumerate(list(self.lines)):
-                if line.startswith(prefix):
-                    del self.lines[:index + 1]
-                    return line
-            if self.process.poll() is not None and not self.reader.is_alive():
-                raise AssertionError(f"{what}: the program ended ({self.lines})")
-            return None
-        return wait_until(seen, timeout, what, interval=0.05)
+        return self._take_line(lambda line: line.startswith(prefix), timeout, what)
 
 
 class ClaimingScreen:
