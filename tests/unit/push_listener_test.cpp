@@ -356,10 +356,10 @@ TEST_F(PushListenerTest, TheDiagnosticLinesAreExactlyThePlatformsSteps) {
 }
 
 TEST_F(PushListenerTest, APortAlreadyTakenEndsTheListenerWithTheBindLine) {
-    std::uint16_t port = PickFreePort();
     int error = 0;
-    platform::Socket other = platform::Listen("127.0.0.1", port, 4, error);
+    platform::Socket other = platform::Listen("127.0.0.1", 0, 4, error);
     ASSERT_TRUE(other.Valid());
+    const std::uint16_t port = platform::LocalPort(other);
     std::ostringstream out;
     PushListenerSettings settings;
     settings.port = port;

@@ -26,6 +26,7 @@ public:
             DayLogSettings{logDirectory_.c_str(), [] { return At(2024, 3, 5, 9, 7, 3); }};
         settings_.listener.port = PickFreePort();
         EXPECT_NE(settings_.listener.port, 0);
+        ReleasePort(settings_.listener.port); // the listener takes it without address reuse
         settings_.listener.bindAddress = "127.0.0.1";
         settings_.listener.registry = &registry;
         settings_.listener.prompt = &prompt;

@@ -191,16 +191,17 @@ inline bool SendRequestWhenListening(std::uint16_t port, const std::string& reas
         timeoutMs);
 }
 
-// The listener opened on 127.0.0.1 and a free port by the test's thread, serving on its own.
+// The listener opened on 127.0.0.1 and a port of the system's choice by the test's thread, serving on its own.
 class ListenerUnderTest {
 public:
     explicit ListenerUnderTest(PushListenerSettings settings) : settings_(std::move(settings)) {
-        settings_.port = PickFreePort();
+        settings_.port = 0; // the system's choice, read back: no other program can take it
         settings_.bindAddress = "127.0.0.1";
         settings_.diagnostics = &out_;
         settings_.stop = &stop_;
         listener_ = OpenPushListener(settings_);
         if (listener_.Valid()) {
+            settings_.port = platform::LocalPort(listener_);
             thread_ = std::thread([this] { ServePushRequests(listener_, settings_); });
         }
     }

@@ -62,8 +62,13 @@ private:
 // Everything a peer sends until it closes the connection (or sends nothing for timeoutMs).
 std::string ReceiveUntilClosed(const platform::Socket& socket, int timeoutMs);
 
-// A port that was free a moment ago on 127.0.0.1, so that tests need not use the product's.
+// A port on which nothing listens yet and that no other program is given meanwhile, so that
+// tests need not use the product's ports (0 when none could be had).
 std::uint16_t PickFreePort();
+
+// Lets the port go, for code under test that binds it without address reuse (the console's
+// push listener): from here until it binds, another program's bind(0) could take it.
+void ReleasePort(std::uint16_t port);
 
 // Waits for a condition with a bound; true when it held in time.
 template <typename Condition> bool WaitFor(Condition condition, int timeoutMs);
