@@ -12,7 +12,7 @@
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
 #include "viewer/viewer_status.h"
-#include "viewer/vnc_connection.h"
+#include "remote/vnc_connection.h"
 
 #include <cstdint>
 #include <memory>

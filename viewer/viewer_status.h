@@ -7,7 +7,7 @@
 // try every kReconnectDelayMs; every other failure waits for the presenter's "Try again".
 #pragma once
 
-#include "viewer/connection_outcome.h"
+#include "remote/connection_outcome.h"
 
 #include <cstdint>
 #include <string>

@@ -191,7 +191,8 @@ inline bool SendRequestWhenListening(std::uint16_t port, const std::string& reas
         timeoutMs);
 }
 
-// The listener opened on 127.0.0.1 and a port of the system's choice by the test's thread, serving on its own.
+// The listener opened on 127.0.0.1 and a port of the system's choice by the test's thread, serving
+// on its own.
 class ListenerUnderTest {
 public:
     explicit ListenerUnderTest(PushListenerSettings settings) : settings_(std::move(settings)) {

@@ -3,7 +3,7 @@
 #include "node/keyed_door.h"
 #include "support/fake_agent.h"
 #include "viewer/agent_name_query.h"
-#include "viewer/vnc_connection.h"
+#include "remote/vnc_connection.h"
 
 #include <rfb/rfb.h>
 
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -207,6 +208,7 @@ public:
     void OnRegionUpdated(int x, int y, int width, int height) override {
         std::lock_guard<std::mutex> hold(lock_);
         wholeFrame_ = wholeFrame_ || (x == 0 && y == 0 && width == width_ && height == height_);
+        largestRegion_ = std::max(largestRegion_, width * height);
         changed_.notify_all();
     }
     void OnDesktopName(const std::string& name) override {
@@ -231,6 +233,10 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return name_;
     }
+    int LargestRegion() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return largestRegion_;
+    }
 
 private:
     std::mutex lock_;
@@ -238,6 +244,7 @@ private:
     std::vector<ConnectionOutcome> outcomes_;
     int width_ = 0, height_ = 0;
     bool wholeFrame_ = false;
+    int largestRegion_ = 0; // in pixels: what the server sent at once
     std::string name_;
 };
 
@@ -413,6 +420,60 @@ TEST(VncConnection, ShowsTheDesktopNameCutAndWithoutControlBytes) {
         VncConnection connection(Settings(door.Port(), "fernway_417"), recorder);
         ASSERT_TRUE(recorder.WaitForOutcomes(1));
         EXPECT_EQ(recorder.Name(), shown);
+    }
+}
+
+// The thumbnail is the server's: each of its pixels the mean of a block of the pattern's, and
+// no update larger than the thumbnail ever arrives.
+TEST(VncConnection, AThumbnailIsMadeSmallByTheServerAndNeverSentWhole) {
+    const struct {
+        int boxWidth, boxHeight;
+        int scale; // what the server divides each side by
+    } cases[] = {{16, 16, 4}, {20, 100, 4}, {32, 16, 3}, {kWidth, kHeight, 1}, {500, 500, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.boxWidth) + " x " + std::to_string(c.boxHeight));
+        PatternServer server("fernway_417");
+        ASSERT_TRUE(server.Listening());
+        Door door(server.Port());
+        Recorder recorder;
+        VncSettings settings = Settings(door.Port(), "fernway_417");
+        settings.thumbnailWidth = c.boxWidth;
+        settings.thumbnailHeight = c.boxHeight;
+        VncConnection connection(settings, recorder);
+        const int width = kWidth / c.scale, height = kHeight / c.scale;
+        // Each pixel as the mean of its block of the pattern, within one for the rounding.
+        const auto matches = [&](const FrameView& frame) {
+            if (frame.width != width || frame.height != height) {
+                return false;
+            }
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    int red = 0, green = 0, blue = 0;
+                    for (int by = y * c.scale; by < (y + 1) * c.scale; ++by) {
+                        for (int bx = x * c.scale; bx < (x + 1) * c.scale; ++bx) {
+                            red += std::uint8_t(bx * 3);
+                            green += std::uint8_t(by * 5);
+                            blue += std::uint8_t(bx ^ by);
+                        }
+                    }
+                    const int area = c.scale * c.scale;
+                    const std::uint8_t* p = &frame.pixels[(y * width + x) * 4];
+                    if (std::abs(p[2] - red / area) > 1 || std::abs(p[1] - green / area) > 1 ||
+                        std::abs(p[0] - blue / area) > 1) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                bool shown = false;
+                connection.ReadFrame([&](const FrameView& frame) { shown = matches(frame); });
+                return shown;
+            },
+            kBoundMs));
+        EXPECT_LE(recorder.LargestRegion(), width * height);
     }
 }
 

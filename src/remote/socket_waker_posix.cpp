@@ -1,4 +1,4 @@
-#include "viewer/socket_waker.h"
+#include "remote/socket_waker.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

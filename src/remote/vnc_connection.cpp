@@ -1,9 +1,10 @@
-#include "viewer/vnc_connection.h"
+#include "remote/vnc_connection.h"
 
 #include "keyed/keyed_client.h"
 #include "platform/net.h"
-#include "viewer/server_limits.h"
-#include "viewer/socket_waker.h"
+#include "remote/server_limits.h"
+#include "remote/socket_waker.h"
+#include "remote/thumbnail_scale.h"
 
 #include <rfb/rfbclient.h>
 
@@ -72,6 +73,10 @@ struct VncConnection::State {
     ConnectionOutcome ProveConsole(platform::Socket& socket);
     void Serve(rfbClient* connected);
     void SendQueuedInput(); // with clientLock held
+    bool Thumbnail() const { return settings.thumbnailWidth > 0 && settings.thumbnailHeight > 0; }
+    // Asks for the screen made small to the thumbnail's box (the server answers with its new
+    // size, then the whole of it), or whole when it is small enough already.
+    bool AskForThumbnail(rfbClient* connected);
 };
 
 namespace {
@@ -90,7 +95,9 @@ rfbBool AllocateFrame(rfbClient* client) {
         return FALSE;
     }
     try {
-        state->frame.assign(std::max<std::size_t>(*bytes, 4), 0);
+        // A new vector, not assign: a thumbnail's first frame is the whole screen's size, and
+        // its memory goes back once the server has made the screen small.
+        state->frame = std::vector<std::uint8_t>(std::max<std::size_t>(*bytes, 4), 0);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -231,6 +238,11 @@ void VncConnection::State::Run() {
     // Our connection, handed over as if the library had accepted it: it skips its own connect.
     handshake->listenSpecified = TRUE;
     handshake->sock = socket.Release();
+    if (Thumbnail()) {
+        // The first look asks for one pixel: the whole screen follows only once it is small.
+        handshake->updateRect.x = handshake->updateRect.y = 0;
+        handshake->updateRect.w = handshake->updateRect.h = 1;
+    }
     if (!rfbInitClient(handshake, nullptr, nullptr)) {
         // The library has freed the client and closed the socket.
         if (!stop) {
@@ -243,17 +255,37 @@ void VncConnection::State::Run() {
     Serve(handshake);
 }
 
+bool VncConnection::State::AskForThumbnail(rfbClient* connected) {
+    const int scale = ThumbnailScale(connected->width, connected->height,
+                                     settings.thumbnailWidth, settings.thumbnailHeight);
+    if (scale == 1) {
+        return SendFramebufferUpdateRequest(connected, 0, 0, connected->width, connected->height,
+                                            FALSE) != FALSE;
+    }
+    // The room's screen servers (libvncserver's, and x11vnc on Linux) take the scale message
+    // whether or not they list it; a server that does not know it closes the connection.
+    rfbSetScaleMsg message{};
+    message.type = rfbSetScale;
+    message.scale = static_cast<std::uint8_t>(scale);
+    return WriteToRFBServer(connected, reinterpret_cast<const char*>(&message),
+                            sz_rfbSetScaleMsg) != FALSE;
+}
+
 void VncConnection::State::Serve(rfbClient* connected) {
     {
         std::lock_guard<std::recursive_mutex> hold(clientLock);
         client = connected;
+    }
+    bool up = true;
+    if (Thumbnail()) {
+        std::lock_guard<std::recursive_mutex> hold(clientLock);
+        up = AskForThumbnail(connected);
     }
     if (!stop) {
         listener.OnDesktopName(
             ShownDesktopName(connected->desktopName != nullptr ? connected->desktopName : ""));
         listener.OnOutcome(ConnectionOutcome::connected);
     }
-    bool up = true;
     while (up && !stop) {
         bool queued = false;
         {

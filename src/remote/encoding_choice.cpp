@@ -1,4 +1,4 @@
-#include "viewer/encoding_choice.h"
+#include "remote/encoding_choice.h"
 
 #include <array>
 #include <cctype>

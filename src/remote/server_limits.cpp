@@ -1,4 +1,4 @@
-#include "viewer/server_limits.h"
+#include "remote/server_limits.h"
 
 #include "room/room_protocol.h"
 

@@ -9,8 +9,8 @@
 
 #include "keyed/signing_keys.h"
 #include "room/room_protocol.h"
-#include "viewer/connection_outcome.h"
-#include "viewer/encoding_choice.h"
+#include "remote/connection_outcome.h"
+#include "remote/encoding_choice.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,10 @@ struct VncSettings {
     // whether it is the one this console knows the PC by. Without a key nothing is connected.
     std::optional<keyed::SecretKey> consoleKey;
     std::function<bool(const keyed::PublicKey&)> acceptPc;
+    // A thumbnail: the server is asked to send its screen made small to fit this box (it
+    // scales on its side), and never sends it whole. 0: the screen as it is.
+    int thumbnailWidth = 0;
+    int thumbnailHeight = 0;
 };
 
 // The frame as the window reads it: rows top-down, 4 bytes a pixel in the order blue, green,
