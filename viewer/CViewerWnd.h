@@ -8,11 +8,11 @@
 #include "framework/Framework.h"
 #include "framework/PostedWork.h"
 #include "keyed/signing_keys.h"
+#include "remote/vnc_connection.h"
 #include "viewer/agent_name_query.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
 #include "viewer/viewer_status.h"
-#include "remote/vnc_connection.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@ struct ConsoleLayout {
     int listX, listY, listWidth, listHeight; // the node list, down the left edge
     int setIpX, helpX;                       // the two 80 x 80 button cells, at y 0
     int buttonCell;
+    int wallX, wallY, wallWidth, wallHeight; // the wall: right of the list, below the buttons
 };
 
 constexpr ConsoleLayout LayOutConsole(int screenWidth, int screenHeight) {
@@ -15,5 +16,9 @@ constexpr ConsoleLayout LayOutConsole(int screenWidth, int screenHeight) {
             screenHeight - 40,
             screenWidth - 2 * kButtonCell,
             screenWidth - kButtonCell,
-            kButtonCell};
+            kButtonCell,
+            170,
+            kButtonCell,
+            screenWidth - 170,
+            screenHeight - kButtonCell};
 }

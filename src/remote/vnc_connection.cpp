@@ -256,8 +256,8 @@ void VncConnection::State::Run() {
 }
 
 bool VncConnection::State::AskForThumbnail(rfbClient* connected) {
-    const int scale = ThumbnailScale(connected->width, connected->height,
-                                     settings.thumbnailWidth, settings.thumbnailHeight);
+    const int scale = ThumbnailScale(connected->width, connected->height, settings.thumbnailWidth,
+                                     settings.thumbnailHeight);
     if (scale == 1) {
         return SendFramebufferUpdateRequest(connected, 0, 0, connected->width, connected->height,
                                             FALSE) != FALSE;

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "keyed/signing_keys.h"
-#include "room/room_protocol.h"
 #include "remote/connection_outcome.h"
 #include "remote/encoding_choice.h"
+#include "room/room_protocol.h"
 
 #include <cstdint>
 #include <functional>

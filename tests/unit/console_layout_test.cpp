@@ -26,6 +26,11 @@ TEST(ConsoleLayout, ListDownTheLeftEdgeAndButtonsInTheTopRightCorner) {
         EXPECT_EQ(layout.setIpX, c.setIpX);
         EXPECT_EQ(layout.helpX, c.helpX);
         EXPECT_EQ(layout.buttonCell, 80);
+        // The wall: the rest of the screen, over neither the list nor the buttons.
+        EXPECT_EQ(layout.wallX, layout.listX + layout.listWidth);
+        EXPECT_EQ(layout.wallY, layout.buttonCell);
+        EXPECT_EQ(layout.wallX + layout.wallWidth, c.width);
+        EXPECT_EQ(layout.wallY + layout.wallHeight, c.height);
     }
 }
 

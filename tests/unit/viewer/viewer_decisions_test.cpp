@@ -1,8 +1,8 @@
 // The viewer's portable decisions: its command line, the encodings it asks for, what it says
 // about the connection, the key mapping and where the picture goes.
 #include "remote/encoding_choice.h"
-#include "viewer/key_mapping.h"
 #include "remote/server_limits.h"
+#include "viewer/key_mapping.h"
 #include "viewer/view_geometry.h"
 #include "viewer/viewer_options.h"
 #include "viewer/viewer_status.h"

@@ -1,9 +1,9 @@
 // The connection against a small libvncserver server on loopback with a known pattern, behind a
 // PC's keyed door as every screen is, and the agent's name as the viewer asks for it.
 #include "node/keyed_door.h"
+#include "remote/vnc_connection.h"
 #include "support/fake_agent.h"
 #include "viewer/agent_name_query.h"
-#include "remote/vnc_connection.h"
 
 #include <rfb/rfb.h>
 

@@ -1,0 +1,93 @@
+#include "wall/wall_tiles.h"
+
+#include <algorithm>
+
+const char* WhyNoPicture(ConnectionOutcome outcome) {
+    switch (outcome) {
+    case ConnectionOutcome::refused:
+        return "no screen server"; // nothing listens, or not this room's screen server
+    case ConnectionOutcome::unreachable:
+    case ConnectionOutcome::lost:
+        return "not answering";
+    case ConnectionOutcome::connected:
+        return "";
+    default: // the PC or this console turned the other away: another key, password or size
+        return "refused";
+    }
+}
+
+WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
+    Changes changes;
+    std::vector<WallTile> next;
+    for (const ListedPc& pc : listed) {
+        const bool twice = std::any_of(next.begin(), next.end(), [&](const WallTile& tile) {
+            return tile.address == pc.address;
+        });
+        if (twice) {
+            continue;
+        }
+        const int kept = IndexOf(pc.address);
+        if (kept >= 0) {
+            next.push_back(tiles_[kept]);
+        } else {
+            next.push_back(WallTile{pc.address, "", TileLook::waiting, "", false, {}});
+            changes.connect.push_back(pc.address);
+        }
+        next.back().name = pc.name;
+    }
+    for (const WallTile& tile : tiles_) {
+        const bool stays = std::any_of(next.begin(), next.end(), [&](const WallTile& kept) {
+            return kept.address == tile.address;
+        });
+        if (!stays) {
+            changes.disconnect.push_back(tile.address);
+        }
+    }
+    tiles_ = std::move(next);
+    return changes;
+}
+
+int WallTiles::IndexOf(const std::string& address) const {
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (tiles_[i].address == address) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void WallTiles::Shown(const std::string& address) {
+    const int index = IndexOf(address);
+    if (index >= 0) {
+        tiles_[index].look = TileLook::showing;
+        tiles_[index].why.clear();
+    }
+}
+
+void WallTiles::Ended(const std::string& address, ConnectionOutcome outcome,
+                      Clock::time_point now) {
+    const int index = IndexOf(address);
+    if (index >= 0) {
+        tiles_[index].look = TileLook::missing;
+        tiles_[index].why = WhyNoPicture(outcome);
+        tiles_[index].tryAgainAt = now + kWallTryAgainAfter;
+    }
+}
+
+std::vector<std::string> WallTiles::DueAgain(Clock::time_point now) {
+    std::vector<std::string> due;
+    for (WallTile& tile : tiles_) {
+        if (tile.look == TileLook::missing && tile.tryAgainAt <= now) {
+            due.push_back(tile.address);
+            tile.look = TileLook::waiting;
+        }
+    }
+    return due;
+}
+
+void WallTiles::MarkAsking(const std::vector<std::string>& addresses) {
+    for (WallTile& tile : tiles_) {
+        tile.asking =
+            std::find(addresses.begin(), addresses.end(), tile.address) != addresses.end();
+    }
+}

@@ -1,0 +1,62 @@
+// The wall's tiles, one per listed PC, in the list's order. The list is cleared and filled
+// again at every rescan; a PC that stays listed keeps its tile, and so its connection and its
+// picture. A PC whose screen cannot be had says why, and is tried again a few seconds later.
+#pragma once
+
+#include "remote/connection_outcome.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct ListedPc {
+    std::string address;
+    std::string name;
+};
+
+enum class TileLook {
+    waiting, // connecting: the name alone
+    showing, // the PC's screen
+    missing, // no picture, and why
+};
+
+struct WallTile {
+    std::string address;
+    std::string name;
+    TileLook look = TileLook::waiting;
+    std::string why;     // while missing
+    bool asking = false; // the PC asked the presenter to look, who has not answered yet
+    std::chrono::steady_clock::time_point tryAgainAt;
+};
+
+// How long a PC without a picture waits before it is tried again.
+inline constexpr std::chrono::seconds kWallTryAgainAfter{5};
+
+// What a tile says when a connection ends without a picture, or loses it.
+const char* WhyNoPicture(ConnectionOutcome outcome);
+
+class WallTiles {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Changes {
+        std::vector<std::string> connect;    // PCs newly listed
+        std::vector<std::string> disconnect; // PCs no longer listed
+    };
+    // The PCs listed now, in the list's order (an address listed twice counts once).
+    Changes Follow(const std::vector<ListedPc>& listed);
+
+    void Shown(const std::string& address);
+    // The connection ended (or never was): the tile says why until it is tried again.
+    void Ended(const std::string& address, ConnectionOutcome outcome, Clock::time_point now);
+    // The PCs due to be tried again; their tiles wait again.
+    std::vector<std::string> DueAgain(Clock::time_point now);
+    // The PCs asking the presenter now; every other tile's mark goes.
+    void MarkAsking(const std::vector<std::string>& addresses);
+
+    const std::vector<WallTile>& Tiles() const { return tiles_; }
+    int IndexOf(const std::string& address) const;
+
+private:
+    std::vector<WallTile> tiles_;
+};

@@ -1,0 +1,142 @@
+// The wall: where the tiles go, and what each PC's tile says as the list is rebuilt at every
+// rescan and connections come and go.
+#include "wall/wall_layout.h"
+#include "wall/wall_tiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Overlap(const WallRect& a, const WallRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+WallRect Tile(const WallLayout& layout, int index) {
+    const WallRect picture = WallPicture(layout, index);
+    return {picture.x, picture.y, picture.width, picture.height + kWallNameHeight};
+}
+
+TEST(WallLayout, EveryTileFitsTheAreaInTheListsOrderWithoutOverlapAndAsLargeAsUseful) {
+    const struct {
+        WallRect area;
+        int count;
+        int atLeast; // the picture's width is at least this: the console's screens and room sizes
+    } cases[] = {
+        {{170, 80, 1110, 720}, 1, 400}, // a 1280 x 800 console: one PC, as wide as is useful
+        {{170, 80, 1110, 720}, 3, 300},
+        {{170, 80, 1750, 1000}, 30, 200}, // a 1920 x 1080 console and a full room
+        {{170, 80, 854, 688}, 30, 100},   // 1024 x 768
+        {{0, 0, 1110, 100}, 12, 50},      // a wide, low area: one row
+        {{0, 0, 200, 900}, 5, 150},       // a tall, narrow one: one column
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.width) + "x" + std::to_string(c.area.height) + ", " +
+                     std::to_string(c.count) + " PCs");
+        const WallLayout layout = LayOutWall(c.area, c.count);
+        EXPECT_GE(layout.pictureWidth, c.atLeast);
+        EXPECT_LE(layout.pictureWidth, kWallLargestPicture);
+        EXPECT_EQ(layout.pictureHeight, layout.pictureWidth * 10 / 16);
+        for (int i = 0; i < c.count; ++i) {
+            const WallRect tile = Tile(layout, i);
+            EXPECT_GE(tile.x, c.area.x) << i;
+            EXPECT_GE(tile.y, c.area.y) << i;
+            EXPECT_LE(tile.x + tile.width, c.area.x + c.area.width) << i;
+            EXPECT_LE(tile.y + tile.height, c.area.y + c.area.height) << i;
+            if (i > 0) { // row by row, left to right
+                const WallRect before = Tile(layout, i - 1);
+                EXPECT_TRUE(tile.y > before.y || (tile.y == before.y && tile.x > before.x)) << i;
+            }
+            for (int j = 0; j < i; ++j) {
+                EXPECT_FALSE(Overlap(tile, Tile(layout, j))) << i << " and " << j;
+            }
+            const int x = tile.x + tile.width / 2, y = tile.y + tile.height / 2;
+            EXPECT_EQ(WallTileAt(layout, x, y), i);
+        }
+        EXPECT_EQ(WallTileAt(layout, c.area.x + kWallGap / 2, c.area.y + kWallGap / 2), -1)
+            << "the gap is no tile's";
+    }
+}
+
+TEST(WallLayout, NothingIsPlacedWithoutPCsOrRoom) {
+    EXPECT_EQ(LayOutWall({0, 0, 1110, 720}, 0).pictureWidth, 0);
+    EXPECT_EQ(LayOutWall({0, 0, 0, 720}, 3).pictureWidth, 0);
+    EXPECT_EQ(LayOutWall({0, 0, 30, 30}, 3).pictureWidth, 0);
+    EXPECT_EQ(WallTileAt(LayOutWall({0, 0, 30, 30}, 3), 15, 15), -1);
+    EXPECT_EQ(WallPicture(LayOutWall({0, 0, 1110, 720}, 3), 3).width, 0) << "no fourth tile";
+}
+
+std::vector<std::string> Addresses(const WallTiles& tiles) {
+    std::vector<std::string> addresses;
+    for (const WallTile& tile : tiles.Tiles()) {
+        addresses.push_back(tile.address + " " + tile.name);
+    }
+    return addresses;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(WallTiles, APCThatStaysListedThroughARescanKeepsItsTileAndConnection) {
+    WallTiles tiles;
+    WallTiles::Changes changes = tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}});
+    EXPECT_EQ(changes.connect, Strings({"10.0.0.7", "10.0.0.8"}));
+    EXPECT_TRUE(changes.disconnect.empty());
+    tiles.Shown("10.0.0.8");
+
+    // The list cleared and filled again: the same PCs, one renamed, in another order, with
+    // one listed twice. Nothing reconnects; the wall follows the list's order and names.
+    changes = tiles.Follow({{"10.0.0.8", "PC eight"}, {"10.0.0.7", "PC 7"}, {"10.0.0.8", "x"}});
+    EXPECT_TRUE(changes.connect.empty());
+    EXPECT_TRUE(changes.disconnect.empty());
+    EXPECT_EQ(Addresses(tiles), Strings({"10.0.0.8 PC eight", "10.0.0.7 PC 7"}));
+    EXPECT_EQ(tiles.Tiles()[0].look, TileLook::showing);
+
+    // A rescan that found one gone and another new.
+    changes = tiles.Follow({{"10.0.0.9", "PC 9"}, {"10.0.0.8", "PC eight"}});
+    EXPECT_EQ(changes.connect, Strings({"10.0.0.9"}));
+    EXPECT_EQ(changes.disconnect, Strings({"10.0.0.7"}));
+    EXPECT_EQ(tiles.Tiles()[1].look, TileLook::showing);
+
+    changes = tiles.Follow({});
+    EXPECT_EQ(changes.disconnect, Strings({"10.0.0.9", "10.0.0.8"}));
+    EXPECT_TRUE(tiles.Tiles().empty());
+}
+
+TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
+    using O = ConnectionOutcome;
+    const struct {
+        O outcome;
+        const char* why;
+    } cases[] = {
+        {O::refused, "no screen server"}, {O::unreachable, "not answering"},
+        {O::lost, "not answering"},       {O::wrongPassword, "refused"},
+        {O::keyRefused, "refused"},       {O::pcKeyChanged, "refused"},
+        {O::tooLarge, "refused"},         {O::noConsoleKey, "refused"},
+    };
+    const auto start = WallTiles::Clock::now();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WallTiles tiles;
+        tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}});
+        tiles.Shown("10.0.0.7");
+        tiles.Ended("10.0.0.7", c.outcome, start);
+        EXPECT_EQ(tiles.Tiles()[0].look, TileLook::missing);
+        EXPECT_EQ(tiles.Tiles()[0].why, c.why);
+        EXPECT_TRUE(tiles.DueAgain(start + std::chrono::milliseconds(4999)).empty());
+        EXPECT_EQ(tiles.DueAgain(start + std::chrono::seconds(5)), Strings({"10.0.0.7"}));
+        EXPECT_EQ(tiles.Tiles()[0].look, TileLook::waiting);
+        EXPECT_TRUE(tiles.DueAgain(start + std::chrono::seconds(60)).empty()) << "once";
+    }
+}
+
+TEST(WallTiles, OnlyThePCsAskingNowAreMarked) {
+    WallTiles tiles;
+    tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}, {"10.0.0.9", "PC 9"}});
+    tiles.MarkAsking({"10.0.0.8", "10.0.0.66"});
+    EXPECT_FALSE(tiles.Tiles()[0].asking);
+    EXPECT_TRUE(tiles.Tiles()[1].asking);
+    tiles.MarkAsking({});
+    EXPECT_FALSE(tiles.Tiles()[1].asking) << "answered";
+}
+
+} // namespace
