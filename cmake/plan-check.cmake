@@ -34,7 +34,8 @@ set(CLUMA_PLAN
   "cluma_colour_win32: cluma_colour cluma_framework cluma_resource_ids"
   "cluma_discovery_win32: cluma_discovery cluma_framework cluma_resource_ids"
   "cluma_push_win32: cluma_push"
-  "cluma_console_win32: cluma_console cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_keyed cluma_framework cluma_resource_ids"
+  "cluma_wall_win32: cluma_wall cluma_remote cluma_keyed cluma_framework"
+  "cluma_console_win32: cluma_console cluma_wall_win32 cluma_push cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_keyed cluma_framework cluma_resource_ids"
   "cluma_app_win32: cluma_app cluma_console_win32 cluma_push_win32 cluma_discovery_win32 cluma_framework cluma_resource_ids")
 
 # Libraries that draw windows; only the Windows side of the plan may link them (shell32, which

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <chrono>
 
+// While only the console's wall watches (every viewer asked for a thumbnail), the screen is
+// looked at this often whatever it does: a thumbnail is refreshed at least once a second, and
+// a PC that the wall alone watches costs little more than one nobody watches.
+inline constexpr std::chrono::milliseconds kThumbnailLookInterval{800};
+
 inline constexpr int kQuietReadsPerStep = 10;
 inline constexpr int kMaxPollStretch = 8;
 

@@ -277,19 +277,28 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
         // Nobody watching: only the listening socket is waited on, and the screen is not read.
         // Watched: the cursor is followed every interval, the screen read at the pace of its
         // changes (a moving cursor counts as one: what is under it is about to change).
+        // Watched by the wall alone: looked at and read at the thumbnails' slower pace.
         Clock::duration wait = interval;
         if (screen_->clientHead != nullptr) {
             Clock::time_point now = Clock::now();
+            const bool thumbnails = OnlyThumbnailsWatch();
             if (now >= nextLook) {
                 if (UpdateCursor()) {
                     quietReads_ = 0;
                 }
-                if (now >= nextRead || quietReads_ == 0) {
+                if (now >= nextRead || (quietReads_ == 0 && !thumbnails)) {
                     quietReads_ = Refresh(false) ? 0 : quietReads_ + 1;
-                    nextRead = now + std::chrono::duration_cast<Clock::duration>(
-                                         PollWait(settings_.pollInterval, quietReads_));
+                    nextRead =
+                        now +
+                        (thumbnails
+                             ? std::chrono::duration_cast<Clock::duration>(kThumbnailLookInterval)
+                             : std::chrono::duration_cast<Clock::duration>(
+                                   PollWait(settings_.pollInterval, quietReads_)));
                 }
-                nextLook = now + interval;
+                nextLook =
+                    now + (thumbnails
+                               ? std::chrono::duration_cast<Clock::duration>(kThumbnailLookInterval)
+                               : interval);
             }
             wait = nextLook - Clock::now();
         }
@@ -310,6 +319,16 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
     }
     doorLines_.clear();
     handed_.clear();
+}
+
+bool ScreenServer::OnlyThumbnailsWatch() const {
+    // The library serves from this thread alone, so its list of viewers holds still here.
+    for (rfbClientPtr viewer = screen_->clientHead; viewer != nullptr; viewer = viewer->next) {
+        if (viewer->scaledScreen == nullptr || viewer->scaledScreen == screen_) {
+            return false;
+        }
+    }
+    return screen_->clientHead != nullptr;
 }
 
 bool ScreenServer::Refresh(bool whole) {

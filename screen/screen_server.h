@@ -71,6 +71,8 @@ private:
     bool Refresh(bool whole);
     // Reads the screen into next_: the areas read, or nullopt when it cannot be read now.
     std::optional<std::vector<ScreenRect>> ReadScreen(bool whole);
+    // Whether every viewer connected asked for a thumbnail (the console's wall).
+    bool OnlyThumbnailsWatch() const;
     // Follows the cursor's shape and position (cheap: no screen read); true when it changed.
     bool UpdateCursor();
     void Resize(FrameSize size);

@@ -8,7 +8,11 @@
 #include "discovery/CLocalIp.h"
 #include "discovery/node_list_refresh.h"
 #include "discovery/node_registry.h"
+#include "keyed/console_identity.h"
 #include "platform/module_path.h"
+#include "push/asking_now.h"
+#include "room/room_password.h"
+#include "room/room_protocol.h"
 #include "room/viewer_texts.h"
 
 #include <string>
@@ -24,6 +28,7 @@ constexpr UINT kPositionFlagsAdded = SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORD
 constexpr UINT kSpareMenuCommand = 32776;
 constexpr int kBoardTop = 100; // the console keeps the screen's top 100 pixels
 constexpr const char* kBusyMessage = "Network is bussy now ,please try again";
+constexpr UINT kWatchMenuCommand = 0x7F01; // the wall's menu: watch the PC under the pointer
 
 } // namespace
 
@@ -148,8 +153,62 @@ BOOL ClumaDeckDlg::OnInitDialog() {
     m_lists->spareList.Attach(m_spareList.GetSafeHwnd());
     m_lists->nodeList.Attach(m_nodeList.GetSafeHwnd());
     RefreshNodeList(m_lists->spareList, m_lists->nodeList, TheNodeRegistry());
+    OpenWall(layout); // before the rescan, which hands it every scan's PCs
     m_rescan = StartRescanThread(m_lists);
     return TRUE;
+}
+
+// The wall follows the registry the list is filled from, in the same order.
+void ClumaDeckDlg::OpenWall(const ConsoleLayout& layout) {
+    WallHooks hooks;
+    hooks.asking = [] { return AskingNow(); };
+    hooks.open = [this](const ListedPc& pc) { ActivateNode(pc.name.c_str()); };
+    hooks.contextMenu = [this](HMENU menu, POINT at, const ListedPc* on) {
+        ShowWallMenu(menu, at, on);
+    };
+    keyed::ConsoleIdentity identity = keyed::LoadConsoleIdentity();
+    const std::string roomPassword = room::RoomPassword();
+    m_wall = std::make_unique<CWallWnd>(std::move(hooks), identity.key,
+                                        roomPassword.empty() ? kFixedScreenPassword : roomPassword,
+                                        m_hBackground);
+    const RECT rect{layout.wallX, layout.wallY, layout.wallX + layout.wallWidth,
+                    layout.wallY + layout.wallHeight};
+    std::vector<ListedPc> listed; // the first scan's, which the list shows now
+    TheNodeRegistry().ForEach([&listed](const NodeRecord& record) {
+        listed.push_back(ListedPc{record.address, record.name});
+    });
+    if (!m_wall->CreateWall(this, rect, std::move(listed))) {
+        m_wall.reset(); // the console goes on without its wall
+        return;
+    }
+    m_lists->scanned = [poster = m_wall->Poster(), wall = m_wall.get()](
+                           std::vector<std::pair<std::string, std::string>> found) {
+        std::vector<ListedPc> listed;
+        for (auto& [address, name] : found) {
+            listed.push_back(ListedPc{std::move(address), std::move(name)});
+        }
+        poster.Post([wall, listed = std::move(listed)] { wall->Follow(listed); });
+    };
+}
+
+// The wall's menu gives the same commands as the shortcuts and the hidden buttons.
+void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
+    if (on != nullptr) {
+        ::AppendMenuA(menu, MF_STRING, kWatchMenuCommand, ("Watch " + on->name).c_str());
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    ::AppendMenuA(menu, MF_STRING, IDC_DRAWIMG, "Annotation board\tCtrl+B");
+    ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
+    ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
+    const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                         at.y, 0, m_hWnd, nullptr);
+    if (chosen == kWatchMenuCommand && on != nullptr) {
+        ActivateNode(on->name.c_str());
+    } else if (chosen != 0) {
+        PostMessage(WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+    }
 }
 
 void ClumaDeckDlg::OnPaint() {
@@ -227,20 +286,24 @@ BOOL ClumaDeckDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 }
 
 void ClumaDeckDlg::OnNodeListDoubleClick(NMHDR*, LRESULT* pResult) {
-    ActivateNode();
+    int item = m_nodeList.GetNextItem(-1, LVNI_SELECTED);
+    char name[sizeof NodeRecord{}.name] = {};
+    if (item >= 0) {
+        m_nodeList.GetItemText(item, 0, name, sizeof name);
+    }
+    ActivateNode(item >= 0 ? name : nullptr);
     *pResult = 0;
 }
 
-void ClumaDeckDlg::ActivateNode() {
+// The list's double click and the wall's: the PC's viewer comes forward, or starts. nullptr:
+// no PC was under the click, which still counts for the guard.
+void ClumaDeckDlg::ActivateNode(const char* name) {
     if (!m_activationGuard.Accept(::GetTickCount())) {
         return;
     }
-    int item = m_nodeList.GetNextItem(-1, LVNI_SELECTED);
-    if (item < 0) {
+    if (name == nullptr) {
         return;
     }
-    char name[sizeof NodeRecord{}.name] = {};
-    m_nodeList.GetItemText(item, 0, name, sizeof name);
     std::string title = ViewerWindowTitle(name);
     if (HWND viewer = ::FindWindowA(nullptr, title.c_str())) {
         if (::IsWindow(viewer)) {
@@ -291,6 +354,7 @@ void ClumaDeckDlg::StartMagnifier() {
 
 void ClumaDeckDlg::ExitConsole() {
     RescanEnabled = false;
+    m_wall.reset(); // its connections end before the console does
     EndDialog(0);
     CloseAllViewers();
 }

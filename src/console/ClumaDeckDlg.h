@@ -10,6 +10,7 @@
 #include "controls/PngButton.h"
 #include "framework/Framework.h"
 #include "resource.h"
+#include "wall/CWallWnd.h"
 
 #include <memory>
 
@@ -54,7 +55,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ActivateNode();
+    void ActivateNode(const char* name);
+    void OpenWall(const struct ConsoleLayout& layout);
+    void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void OpenBoard(int right, int bottom);
     void CloseBoard();
     void PlaceImageButton(PngButton& button, int x, const char* fileName);
@@ -74,6 +77,7 @@ private:
     CStatic m_capturePicture; // 1016
     CStatic m_deckPicture;    // 1017
     ActivationGuard m_activationGuard;
-    PngButton m_setIp; // 1025
-    PngButton m_help;  // 1026
+    PngButton m_setIp;                // 1025
+    PngButton m_help;                 // 1026
+    std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
 };

@@ -69,8 +69,16 @@ StoppableThread StartRescanThread(const std::shared_ptr<ConsoleLists>& lists) {
     return StoppableThread(
         [lists] {
             std::optional<keyed::ConsoleIdentity> identity;
-            RescanLoop(&lists->pair, &lists->stop,
-                       [&lists, &identity] { ProveToListedPcs(*lists, identity); });
+            RescanLoop(&lists->pair, &lists->stop, [&lists, &identity] {
+                if (lists->scanned) {
+                    std::vector<std::pair<std::string, std::string>> found;
+                    TheNodeRegistry().ForEach([&found](const NodeRecord& record) {
+                        found.emplace_back(record.address, record.name);
+                    });
+                    lists->scanned(std::move(found));
+                }
+                ProveToListedPcs(*lists, identity);
+            });
         },
         [lists] {
             lists->stopProving = true;

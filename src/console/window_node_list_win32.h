@@ -9,7 +9,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class WindowNodeList : public NodeListView {
 public:
@@ -34,6 +37,9 @@ struct ConsoleLists {
     RescanListPair pair{&spareList, &nodeList};
     RescanStop stop;
     std::atomic<bool> stopProving{false}; // set with stop: ends the proofs under way
+    // Told, on the rescan's thread, the addresses and names each scan found once the list
+    // shows them; set before the rescan starts.
+    std::function<void(std::vector<std::pair<std::string, std::string>>)> scanned;
 };
 
 // Starts the rescan loop on a thread of its own, sharing the lists; not Started() when no

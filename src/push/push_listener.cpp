@@ -1,5 +1,6 @@
 #include "push/push_listener.h"
 
+#include "push/asking_now.h"
 #include "push/push_prompt_text.h"
 
 #include <algorithm>
@@ -201,7 +202,9 @@ bool AskNextPushRequest(PushRequestQueue& queue, const PushListenerSettings& set
     }
     char prompt[kPromptBytes];
     ComposePushPrompt(request->nodeName, request->reason, prompt);
+    BeginAsking(request->peerAddress); // the wall marks the PC until the presenter answers
     bool yes = settings.prompt != nullptr && settings.prompt->AskPresenter(prompt);
+    EndAsking(request->peerAddress);
     queue.Answered(request->peerAddress); // before the launch: the node may ask again now
     if (yes && settings.launchViewer) {
         settings.launchViewer(request->peerAddress);

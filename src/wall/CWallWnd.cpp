@@ -1,0 +1,339 @@
+#include "wall/CWallWnd.h"
+
+#include "keyed/pc_key_pins.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr UINT_PTR kFollowTimer = 1;
+constexpr UINT kFollowEveryMs = 500; // the asking marks and the PCs to try again
+constexpr COLORREF kNameColour = RGB(240, 240, 240);
+constexpr COLORREF kNoPictureColour = RGB(48, 48, 48);
+constexpr COLORREF kWhyColour = RGB(200, 200, 200);
+constexpr COLORREF kAskingColour = RGB(255, 160, 0);
+constexpr int kAskingFrame = 4;
+
+} // namespace
+
+// Runs on the connection's thread: what it learns goes to the window as posted work, tagged
+// with the connection's generation. Changes of the picture are gathered, one post at a time.
+class CWallWnd::Listener : public VncListener {
+public:
+    Listener(CWallWnd& window, std::string address, unsigned generation)
+        : m_window(&window), m_poster(window.m_work.Poster()), m_address(std::move(address)),
+          m_generation(generation) {}
+
+    void OnOutcome(ConnectionOutcome outcome) override {
+        m_poster.Post([window = m_window, address = m_address, generation = m_generation, outcome] {
+            window->OnOutcome(address, generation, outcome);
+        });
+    }
+    void OnFrameResized(int, int) override { PictureChanged(); }
+    void OnRegionUpdated(int, int, int, int) override { PictureChanged(); }
+    void OnDesktopName(const std::string&) override {}
+    void Taken() { m_posted = false; }
+
+private:
+    void PictureChanged() {
+        if (!m_posted.exchange(true)) {
+            m_poster.Post([window = m_window, address = m_address, generation = m_generation] {
+                window->OnPictureChanged(address, generation);
+            });
+        }
+    }
+
+    CWallWnd* m_window;
+    WorkPoster m_poster;
+    std::string m_address;
+    unsigned m_generation;
+    std::atomic<bool> m_posted{false};
+};
+
+BEGIN_MESSAGE_MAP(CWallWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_POSTED_WORK(m_work)
+END_MESSAGE_MAP()
+
+CWallWnd::CWallWnd(WallHooks hooks, std::optional<keyed::SecretKey> consoleKey,
+                   std::string password, HBITMAP backdrop)
+    : m_hooks(std::move(hooks)), m_consoleKey(std::move(consoleKey)),
+      m_password(std::move(password)), m_backdrop(backdrop) {}
+
+CWallWnd::~CWallWnd() {
+    m_links.clear(); // each connection ends and its thread is waited for
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
+}
+
+bool CWallWnd::CreateWall(CWnd* parent, const RECT& rect, std::vector<ListedPc> listed) {
+    m_firstListed = std::move(listed);
+    LPCSTR windowClass =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
+    m_origin = {rect.left, rect.top};
+    return windowClass != nullptr &&
+           CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect.left,
+                    rect.top, rect.right - rect.left, rect.bottom - rect.top, parent->GetSafeHwnd(),
+                    nullptr);
+}
+
+int CWallWnd::OnCreate(LPCREATESTRUCTA) {
+    m_work.Open(m_hWnd);
+    SetTimer(kFollowTimer, kFollowEveryMs);
+    Follow(m_firstListed);
+    return 0;
+}
+
+void CWallWnd::OnDestroy() {
+    KillTimer(kFollowTimer);
+    m_work.Close();
+    m_links.clear();
+}
+
+WallLayout CWallWnd::Layout() const {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return LayOutWall({0, 0, client.right, client.bottom},
+                      static_cast<int>(m_tiles.Tiles().size()));
+}
+
+void CWallWnd::OnTimer(UINT_PTR) {
+    TryAgain();
+}
+
+void CWallWnd::TryAgain() {
+    for (const std::string& address : m_tiles.DueAgain(std::chrono::steady_clock::now())) {
+        Connect(address);
+        InvalidateTile(m_tiles.IndexOf(address));
+    }
+    std::vector<bool> marked;
+    for (const WallTile& tile : m_tiles.Tiles()) {
+        marked.push_back(tile.asking);
+    }
+    m_tiles.MarkAsking(m_hooks.asking ? m_hooks.asking() : std::vector<std::string>{});
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] != m_tiles.Tiles()[i].asking) {
+            InvalidateTile(static_cast<int>(i));
+        }
+    }
+}
+
+// A PC that stays listed keeps its tile and its connection.
+void CWallWnd::Follow(const std::vector<ListedPc>& listed) {
+    std::vector<WallTile> was = m_tiles.Tiles();
+    WallTiles::Changes changes = m_tiles.Follow(listed);
+    for (const std::string& address : changes.disconnect) {
+        Disconnect(address);
+    }
+    for (const std::string& address : changes.connect) {
+        Connect(address);
+    }
+    const std::vector<WallTile>& now = m_tiles.Tiles();
+    const bool same =
+        was.size() == now.size() &&
+        std::equal(was.begin(), was.end(), now.begin(), [](const WallTile& a, const WallTile& b) {
+            return a.address == b.address && a.name == b.name;
+        });
+    if (!same) {
+        Invalidate(FALSE);
+    }
+}
+
+void CWallWnd::Connect(const std::string& address) {
+    const WallLayout layout = Layout();
+    VncSettings settings;
+    settings.address = address;
+    settings.password = m_password;
+    settings.consoleKey = m_consoleKey;
+    settings.acceptPc = [address](const keyed::PublicKey& key) {
+        return keyed::CheckPcKey(keyed::PcKeyPinsPath(), address, key) !=
+               keyed::PinVerdict::changed;
+    };
+    settings.thumbnailWidth = layout.pictureWidth > 0 ? layout.pictureWidth : kWallLargestPicture;
+    settings.thumbnailHeight =
+        layout.pictureHeight > 0 ? layout.pictureHeight : kWallLargestPicture * 10 / 16;
+    Link link;
+    link.generation = ++m_generation;
+    link.listener = std::make_unique<Listener>(*this, address, link.generation);
+    m_links.erase(address);
+    Link& kept = m_links[address] = std::move(link);
+    kept.connection = std::make_unique<VncConnection>(std::move(settings), *kept.listener);
+}
+
+void CWallWnd::Disconnect(const std::string& address) {
+    m_links.erase(address); // ends the connection and waits for its thread
+}
+
+void CWallWnd::OnOutcome(const std::string& address, unsigned generation,
+                         ConnectionOutcome outcome) {
+    auto link = m_links.find(address);
+    if (link == m_links.end() || generation != link->second.generation) {
+        return;
+    }
+    if (outcome == ConnectionOutcome::connected) {
+        m_tiles.Shown(address);
+    } else {
+        m_tiles.Ended(address, outcome, std::chrono::steady_clock::now());
+        m_links.erase(link);
+    }
+    InvalidateTile(m_tiles.IndexOf(address));
+}
+
+void CWallWnd::OnPictureChanged(const std::string& address, unsigned generation) {
+    auto link = m_links.find(address);
+    if (link == m_links.end() || generation != link->second.generation) {
+        return;
+    }
+    link->second.listener->Taken();
+    InvalidateTile(m_tiles.IndexOf(address));
+}
+
+void CWallWnd::InvalidateTile(int index) {
+    const WallRect picture = WallPicture(Layout(), index);
+    if (picture.width == 0) {
+        return;
+    }
+    // The frame of the asking mark lies around the picture, the name beneath it.
+    RECT tile{picture.x - kAskingFrame, picture.y - kAskingFrame,
+              picture.x + picture.width + kAskingFrame,
+              picture.y + picture.height + kWallNameHeight};
+    InvalidateRect(&tile, FALSE);
+}
+
+BOOL CWallWnd::OnEraseBkgnd(CDC*) {
+    return TRUE; // OnPaint covers every pixel
+}
+
+// Drawn into a bitmap of the window's size and copied at once: thumbnails that change
+// several times a second do not flicker.
+void CWallWnd::OnPaint() {
+    CPaintDC paint(this);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    CCompatibleDC memory(&paint);
+    CBitmap canvas;
+    canvas.CreateCompatibleBitmap(&paint, client.right, client.bottom);
+    HBITMAP previousCanvas = memory.SelectObject(&canvas);
+    {
+        CCompatibleDC backdrop(&paint);
+        HBITMAP previous = backdrop.SelectObject(m_backdrop);
+        ::BitBlt(memory, 0, 0, client.right, client.bottom, backdrop, m_origin.x, m_origin.y,
+                 SRCCOPY);
+        backdrop.SelectObject(previous);
+    }
+    const WallLayout layout = Layout();
+    for (int index = 0; index < layout.count; ++index) {
+        const WallRect picture = WallPicture(layout, index);
+        RECT tile{picture.x - kAskingFrame, picture.y - kAskingFrame,
+                  picture.x + picture.width + kAskingFrame,
+                  picture.y + picture.height + kWallNameHeight};
+        RECT overlap{};
+        if (::IntersectRect(&overlap, &tile, &paint.m_ps.rcPaint)) {
+            PaintTile(memory, index);
+        }
+    }
+    const RECT& dirty = paint.m_ps.rcPaint;
+    ::BitBlt(paint, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,
+             memory, dirty.left, dirty.top, SRCCOPY);
+    memory.SelectObject(previousCanvas);
+}
+
+void CWallWnd::PaintTile(HDC dc, int index) {
+    const WallLayout layout = Layout();
+    const WallTile& tile = m_tiles.Tiles()[index];
+    const WallRect picture = WallPicture(layout, index);
+    RECT area{picture.x, picture.y, picture.x + picture.width, picture.y + picture.height};
+    if (tile.asking) {
+        RECT frame{area.left - kAskingFrame, area.top - kAskingFrame, area.right + kAskingFrame,
+                   area.bottom + kAskingFrame};
+        CBrush asking(kAskingColour);
+        ::FillRect(dc, &frame, asking);
+    }
+    bool drawn = false;
+    auto link = m_links.find(tile.address);
+    if (tile.look == TileLook::showing && link != m_links.end()) {
+        link->second.connection->ReadFrame([&](const FrameView& frame) {
+            // The thumbnail keeps its proportions, centred in the tile.
+            int width = picture.width;
+            int height = static_cast<int>(static_cast<long long>(frame.height) * width /
+                                          std::max(1, frame.width));
+            if (height > picture.height) {
+                height = picture.height;
+                width = static_cast<int>(static_cast<long long>(frame.width) * height /
+                                         std::max(1, frame.height));
+            }
+            RECT around = area;
+            CBrush dark(kNoPictureColour);
+            ::FillRect(dc, &around, dark);
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = frame.width;
+            info.bmiHeader.biHeight = -frame.height; // rows top-down
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            ::SetStretchBltMode(dc, HALFTONE);
+            ::SetBrushOrgEx(dc, 0, 0, nullptr);
+            ::StretchDIBits(dc, picture.x + (picture.width - width) / 2,
+                            picture.y + (picture.height - height) / 2, width, height, 0, 0,
+                            frame.width, frame.height, frame.pixels, &info, DIB_RGB_COLORS,
+                            SRCCOPY);
+            drawn = true;
+        });
+    }
+    ::SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    if (!drawn) {
+        CBrush dark(kNoPictureColour);
+        ::FillRect(dc, &area, dark);
+        if (tile.look == TileLook::missing) {
+            ::SetTextColor(dc, kWhyColour);
+            ::DrawTextA(dc, tile.why.c_str(), -1, &area,
+                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+    RECT name{picture.x, picture.y + picture.height, picture.x + picture.width,
+              picture.y + picture.height + kWallNameHeight};
+    ::SetTextColor(dc, kNameColour);
+    ::DrawTextA(dc, tile.name.c_str(), -1, &name,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::SelectObject(dc, font);
+}
+
+void CWallWnd::OnLButtonDblClk(UINT, CPoint point) {
+    const int index = WallTileAt(Layout(), point.x, point.y);
+    if (index >= 0 && m_hooks.open) {
+        const WallTile& tile = m_tiles.Tiles()[index];
+        m_hooks.open(ListedPc{tile.address, tile.name});
+    }
+}
+
+void CWallWnd::OnRButtonUp(UINT, CPoint point) {
+    const int index = WallTileAt(Layout(), point.x, point.y);
+    POINT at{point.x, point.y};
+    ::ClientToScreen(m_hWnd, &at);
+    HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr || !m_hooks.contextMenu) {
+        if (menu != nullptr) {
+            ::DestroyMenu(menu);
+        }
+        return;
+    }
+    if (index >= 0) {
+        const WallTile& tile = m_tiles.Tiles()[index];
+        const ListedPc on{tile.address, tile.name};
+        m_hooks.contextMenu(menu, at, &on);
+    } else {
+        m_hooks.contextMenu(menu, at, nullptr);
+    }
+    ::DestroyMenu(menu);
+}

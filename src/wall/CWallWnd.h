@@ -1,0 +1,87 @@
+// CWallWnd: the console's wall, a child window over the console's free area (right of the node
+// list, below the two buttons) that shows a live thumbnail of every listed PC's screen with its
+// name beneath, in the list's order. Each PC's screen server makes its thumbnail small before
+// sending it, through a connection of its own that proves this console with its key as the
+// viewer does; a still screen sends nothing. The window draws the console's backdrop beneath
+// the tiles, so that with no PC listed the console looks as it always has.
+#pragma once
+
+#include "framework/Framework.h"
+#include "framework/PostedWork.h"
+#include "keyed/signing_keys.h"
+#include "remote/vnc_connection.h"
+#include "wall/wall_layout.h"
+#include "wall/wall_tiles.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the wall asks of the console.
+struct WallHooks {
+    std::function<std::vector<ListedPc>()> listed;    // the node list's PCs, in its order
+    std::function<std::vector<std::string>()> asking; // the PCs asking the presenter now
+    std::function<void(const ListedPc&)> open;        // a double click on a tile
+    std::function<void(HMENU menu, POINT at, const ListedPc* on)> contextMenu; // a right click
+};
+
+class CWallWnd : public CWnd {
+public:
+    CWallWnd(WallHooks hooks, std::optional<keyed::SecretKey> consoleKey, std::string password,
+             HBITMAP backdrop);
+    ~CWallWnd() override;
+
+    // Creates the wall over the rectangle of the parent's client area, showing these PCs.
+    bool CreateWall(CWnd* parent, const RECT& rect, std::vector<ListedPc> listed);
+
+    // The PCs a scan found, in the list's order, once the scan has ended: the registry is
+    // emptied at each scan's start, so the wall follows whole scans, never the registry.
+    void Follow(const std::vector<ListedPc>& listed);
+    // How the rescan's thread hands the wall a scan's PCs.
+    WorkPoster Poster() const { return m_work.Poster(); }
+
+    // The tiles as shown now (for the console's own use: which PC a point shows).
+    const WallTiles& Tiles() const { return m_tiles; }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
+    afx_msg void OnDestroy();
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    class Listener;
+    struct Link {
+        unsigned generation = 0;
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<VncConnection> connection;
+    };
+
+    void TryAgain();
+    void Connect(const std::string& address);
+    void Disconnect(const std::string& address);
+    void OnOutcome(const std::string& address, unsigned generation, ConnectionOutcome outcome);
+    void OnPictureChanged(const std::string& address, unsigned generation);
+    void InvalidateTile(int index);
+    void PaintTile(HDC dc, int index);
+    WallLayout Layout() const;
+
+    WallHooks m_hooks;
+    std::optional<keyed::SecretKey> m_consoleKey;
+    std::string m_password;
+    HBITMAP m_backdrop; // the console's, drawn beneath the tiles; not ours to delete
+    std::vector<ListedPc> m_firstListed; // shown from the wall's creation
+    POINT m_origin{};                    // where the wall sits on the console
+    WallTiles m_tiles;
+    std::map<std::string, Link> m_links;
+    unsigned m_generation = 0; // each connection's, so that an ended one's news is dropped
+    PostedWork m_work;
+};
