@@ -104,8 +104,9 @@ struct ScreenServerHooks {
     }
 
     static void ClientGone(rfbClientPtr client) {
-        Server(client).log_ << "cluma-screen: " << (client->host != nullptr ? client->host : "")
-                            << " stopped watching" << std::endl;
+        Server(client).log_ << "cluma-screen: the console "
+                            << (client->host != nullptr ? client->host : "")
+                            << " stopped watching this screen" << std::endl;
     }
 
     static void Pointer(int buttons, int x, int y, rfbClientPtr client) {

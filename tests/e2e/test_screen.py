@@ -15,8 +15,8 @@ import tempfile
 import threading
 import unittest
 
-from harness import (PARAMETERS, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCase,
-                     require_loopback, wait_until, wine_env)
+from harness import (PARAMETERS, SCREEN, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCase,
+                     require_loopback, screenshot, wait_until, wine_env, xdotool)
 
 PORT = 5931
 SCREEN_PORT = 5900  # the launcher's server, which takes no --port without a ScreenPort setting
@@ -217,6 +217,60 @@ class ScreenServerTest(E2ETestCase):
         server.wait_for(f"cluma-screen: refused a connection from {STRANGER_ADDRESS}: it did not "
                         f"prove itself with the room's console key", 10, "the refusal's line")
 
+        # What a viewer that comes later sees: the console's viewer leaves; a white window comes
+        # over the whole screen and a viewer sees it, then leaves too; while nobody watches,
+        # dashes one pixel high appear on the window, each on another row of its band of rows:
+        # whichever rows a look that only samples the screen reads, most of the dashes lie on
+        # others. The next viewer gets them all in its first picture, as a new viewer is given a
+        # whole look at the screen.
+        def leave(viewer):
+            viewer.process.stdin.write(b"quit\n")
+            viewer.process.stdin.flush()
+            server.wait_for(f"cluma-screen: the console {CONSOLE_ADDRESS} stopped watching this "
+                            f"screen", 10, "the server's line for the viewer's leaving")
+        leave(console)
+        xdotool("mousemove", SCREEN[0] - 1, SCREEN[1] - 1)  # the pointer away from the dashes
+        drawing = self.start([os.path.join(self.win_build, "tests", "fakes", "pattern-window.exe"),
+                              "dashes"])
+        dashes = []  # (x, y, width) each, then the window says it is ready
+        while (line := drawing.wait_for("", 30, "the white window")).startswith("dash "):
+            dashes.append(tuple(map(int, line.split()[1:])))
+        self.assertTrue(line.startswith("ready"), line)
+        self.assertGreater(len(dashes), 1)
+
+        def dash_colours(path):
+            """The colours of the dashes' pixels in a picture of the screen, each dash's own."""
+            width, pixels = read_ppm(path)
+            return [{pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                     for x in range(left, left + length)} for left, y, length in dashes]
+        white, black = [{b"\xff\xff\xff"}] * len(dashes), [{b"\0\0\0"}] * len(dashes)
+        shot = os.path.join(self.folder, "screen.png")
+
+        def on_screen(colours):
+            screenshot(shot)
+            subprocess.run(["convert", shot, "-depth", "8", shot + ".ppm"], check=True)
+            return dash_colours(shot + ".ppm") == colours
+
+        def first_picture():
+            viewer = self.viewer(CONSOLE_ADDRESS)
+            viewer.wait_for("connected", 30, "a viewer")
+            first = os.path.join(self.folder, "first.ppm")
+            wait_until(lambda: self.ask(viewer, f"first {first}") == "ok", 20,
+                       "the viewer's first picture", interval=0.2)
+            return viewer, dash_colours(first)
+
+        wait_until(lambda: on_screen(white), 20, "the white window on the screen", interval=0.2)
+        watcher, seen = first_picture()
+        self.assertEqual(seen, white, "the white window in a viewer's first picture")
+        leave(watcher)
+        drawing.process.stdin.write(b"draw\n")
+        drawing.process.stdin.flush()
+        drawing.wait_for("drawn", 10, "the dashes")
+        wait_until(lambda: on_screen(black), 20, "the dashes on the screen", interval=0.2)
+        _, seen = first_picture()
+        missing = sum(colours != black[0] for colours in seen)
+        self.assertEqual(missing, 0, f"of the {len(dashes)} dashes, missing from the next "
+                                     f"viewer's first picture")
 
     def test_a_viewer_of_another_make_gets_nothing_from_the_console_address(self):
         # Debian's TigerVNC viewer, from the console's own address (127.0.0.1, as this machine

@@ -1,6 +1,9 @@
 // The end-to-end tests' viewer: connects to a screen server from a chosen loopback address and
 // then answers commands on standard input, one line each, until "quit" or the end of input:
 //   frame PATH   writes the screen as it has arrived so far to PATH (binary PPM), says "ok"
+//   first PATH   writes the screen as the server's first whole update left it (the whole
+//                screen as the server looked at it for a new viewer), says "ok", or "none"
+//                before then
 //   click X Y    presses and releases the left button at (X, Y), says "ok"
 //   key KEYSYM down|up
 //                sends a key (its keysym in hexadecimal, as keysymdef.h writes it), says "ok"
@@ -21,12 +24,30 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 void Quiet(const char*, ...) {}
 
-bool WriteFrame(const rfbClient* client, const std::string& path) {
+// The frame as the first update that covered all of it left it, kept before later updates
+// change it. Updates before that one may carry only the cursor.
+std::vector<std::uint8_t> g_firstFrame;
+long long g_updateArea = 0; // the pixels the update being read has covered so far
+
+void CountRect(rfbClient*, int, int, int width, int height) {
+    g_updateArea += static_cast<long long>(width) * height;
+}
+
+void KeepFirstFrame(rfbClient* client) {
+    const std::size_t pixels = std::size_t{4} * client->width * client->height;
+    if (g_firstFrame.empty() && g_updateArea >= static_cast<long long>(pixels / 4)) {
+        g_firstFrame.assign(client->frameBuffer, client->frameBuffer + pixels);
+    }
+    g_updateArea = 0;
+}
+
+bool WriteFrame(const rfbClient* client, const std::uint8_t* pixels, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
@@ -35,7 +56,7 @@ bool WriteFrame(const rfbClient* client, const std::string& path) {
     const rfbPixelFormat& f = client->format;
     for (int i = 0; i < client->width * client->height; ++i) {
         std::uint32_t value = 0;
-        std::memcpy(&value, client->frameBuffer + i * 4, 4);
+        std::memcpy(&value, pixels + i * 4, 4);
         unsigned char rgb[3] = {static_cast<unsigned char>(value >> f.redShift),
                                 static_cast<unsigned char>(value >> f.greenShift),
                                 static_cast<unsigned char>(value >> f.blueShift)};
@@ -75,6 +96,8 @@ int main(int argc, char** argv) {
         std::cout << "refused" << std::endl;
         return 1;
     }
+    client->GotFrameBufferUpdate = CountRect;
+    client->FinishedFrameBufferUpdate = KeepFirstFrame;
     std::cout << "connected " << client->desktopName << " " << client->width << " "
               << client->height << std::endl;
     std::string line;
@@ -99,7 +122,13 @@ int main(int argc, char** argv) {
         unsigned keysym = 0;
         words >> command;
         if (command == "frame" && words >> path) {
-            std::cout << (WriteFrame(client, path) ? "ok" : "error") << std::endl;
+            std::cout << (WriteFrame(client, client->frameBuffer, path) ? "ok" : "error")
+                      << std::endl;
+        } else if (command == "first" && words >> path) {
+            std::cout << (g_firstFrame.empty()                            ? "none"
+                          : WriteFrame(client, g_firstFrame.data(), path) ? "ok"
+                                                                          : "error")
+                      << std::endl;
         } else if (command == "click" && words >> x >> y) {
             SendPointerEvent(client, x, y, rfbButton1Mask);
             SendPointerEvent(client, x, y, 0);

@@ -1,10 +1,13 @@
 // The program's own start-up installs the probe's error box. With this test program's import of
 // ioctlsocket pointed at one that refuses the first probe socket's switch to non-blocking mode,
 // the first scan, which the splash starts, shows the failure in a box captioned with the
-// application's name, and the console opens only after the box has been closed.
+// application's name, and the console opens only after the box has been closed. The console
+// that opens shows the PC icon of the program's resources in its node list.
 #include <gtest/gtest.h>
 
 #include <windows.h> // and with it winsock.h, for ioctlsocket's declaration
+
+#include <commctrl.h>
 
 #include "app/ClumaDeckApp.h"
 #include "app/app_identity.h"
@@ -13,12 +16,14 @@
 #include "resource.h"
 #include "support/import_patch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,60 @@ int PASCAL RefuseOnce(SOCKET socket, long command, u_long* argument) {
     return systemIoctlSocket(socket, command, argument);
 }
 
+// An icon as a user sees it: drawn at its size over a background of a colour it does not hold,
+// read back as 0x00RRGGBB words, row after row.
+std::vector<DWORD> DrawnIcon(HICON icon, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP canvas = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (canvas != nullptr) {
+        HGDIOBJ previous = ::SelectObject(memory, canvas);
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        std::fill_n(static_cast<DWORD*>(bits), pixels.size(), 0x00FF00FF);
+        ::DrawIconEx(memory, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+        ::GdiFlush();
+        std::copy_n(static_cast<const DWORD*>(bits), pixels.size(), pixels.begin());
+        ::SelectObject(memory, previous);
+        ::DeleteObject(canvas);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The node list's icon as the list holds it, read back from the list's own image list.
+struct ListIcon {
+    int images = 0;
+    int width = 0, height = 0;
+    std::vector<DWORD> drawn;
+};
+
+ListIcon ReadListIcon(HWND console) {
+    ListIcon read;
+    HWND list = ::GetDlgItem(console, IDC_NODE_LIST);
+    auto images =
+        reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    if (images == nullptr) {
+        return read;
+    }
+    read.images = ::ImageList_GetImageCount(images);
+    ::ImageList_GetIconSize(images, &read.width, &read.height);
+    if (HICON icon = ::ImageList_GetIcon(images, 0, ILD_NORMAL)) {
+        read.drawn = DrawnIcon(icon, read.width, read.height);
+        ::DestroyIcon(icon);
+    }
+    return read;
+}
+
 // What a presenter sees: boxes to close, one at a time, then the console, which they leave by
 // its exit command. The local address file is removed at the first box, so that the console's
 // own rescans probe nothing and show no box of their own.
@@ -54,6 +113,7 @@ struct Presenter {
     std::string firstText;
     bool consoleWhileABoxWasUp = false;
     bool consoleSeen = false;
+    ListIcon nodeIcon;
 
     void Watch() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -71,8 +131,10 @@ struct Presenter {
                 while (::IsWindow(box) && std::chrono::steady_clock::now() < deadline) {
                     ::Sleep(10);
                 }
-            } else if (console != nullptr) {
+            } else if (console != nullptr && ::IsWindowVisible(console)) {
+                // Shown once its dialog has set it up, lists and images included.
                 consoleSeen = true;
+                nodeIcon = ReadListIcon(console);
                 ::PostMessageA(console, WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED), 0);
                 return;
             } else {
@@ -101,7 +163,25 @@ TEST(StartUp, TheFirstScanShowsABlockModeFailureInTheProgramsBox) {
     EXPECT_EQ(presenter.boxes, 1);
     EXPECT_FALSE(presenter.consoleWhileABoxWasUp)
         << "the splash hands over when the scan has ended, and the scan waits for its boxes";
-    EXPECT_TRUE(presenter.consoleSeen) << "no console within 60 s";
+    ASSERT_TRUE(presenter.consoleSeen) << "no console within 60 s";
+
+    // The node list's one picture is the PC icon, as Windows gives it at the system's size for
+    // large icons (the list shows large icons), drawn the same.
+    const int width = ::GetSystemMetrics(SM_CXICON), height = ::GetSystemMetrics(SM_CYICON);
+    EXPECT_EQ(presenter.nodeIcon.images, 1);
+    EXPECT_EQ(presenter.nodeIcon.width, width);
+    EXPECT_EQ(presenter.nodeIcon.height, height);
+    HICON resource = static_cast<HICON>(::LoadImageA(
+        ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MONITOR), IMAGE_ICON, width, height, 0));
+    ASSERT_NE(resource, nullptr);
+    const std::vector<DWORD> expected = DrawnIcon(resource, width, height);
+    ::DestroyIcon(resource);
+    ASSERT_EQ(presenter.nodeIcon.drawn.size(), expected.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        differing += presenter.nodeIcon.drawn[i] != expected[i];
+    }
+    EXPECT_EQ(differing, 0) << "of " << expected.size() << " pixels";
 }
 
 } // namespace
