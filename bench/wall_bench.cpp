@@ -52,7 +52,8 @@ public:
     bool Capture(std::uint32_t* pixels, FrameSize size, const ScreenRect& area) override {
         std::lock_guard<std::mutex> hold(lock_);
         for (int y = area.y; y < area.y + area.height; ++y) {
-            std::copy_n(&pixels_[y * kWidth + area.x], area.width, &pixels[y * size.width + area.x]);
+            std::copy_n(&pixels_[y * kWidth + area.x], area.width,
+                        &pixels[y * size.width + area.x]);
         }
         return true;
     }
@@ -93,7 +94,8 @@ private:
         int error = 0;
         platform::SetNonBlocking(server, true);
         platform::StartConnect(server, "127.0.0.1", serverPort_);
-        if (!client.Valid() || platform::FinishConnect(server, 5000, error) != platform::Wait::ready) {
+        if (!client.Valid() ||
+            platform::FinishConnect(server, 5000, error) != platform::Wait::ready) {
             return;
         }
         platform::SetNonBlocking(server, false);
