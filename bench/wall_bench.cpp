@@ -6,6 +6,11 @@
 //   - bytes in 10 s of a still screen;
 //   - the server thread's CPU (% of one core) while the still screen is watched.
 //   wall_bench [SECONDS]   (default 10 per measurement)
+// And, for the watching benchmark, a wall's one connection to a screen server elsewhere (the
+// room's console key read from KEY_FILE), held for SECONDS; prints "thumbnail W x H" once the
+// server has made its screen small, or why not:
+//   wall_bench watch HOST PORT KEY_FILE SECONDS
+#include "keyed/key_store.h"
 #include "keyed/signing_keys.h"
 #include "platform/net.h"
 #include "remote/vnc_connection.h"
@@ -222,13 +227,56 @@ void Measure(const char* what, int boxWidth, int boxHeight, double seconds) {
     serving.join();
 }
 
+// The picture a 1920 x 1080 console gives each of 30 PCs.
+WallLayout ThirtyPcWall() {
+    return LayOutWall({0, 0, 1920 - 170, 1080 - 80}, 30);
+}
+
+int Watch(char** argv) {
+    keyed::OwnKey console = keyed::LoadOrMakeSecretKey(keyed::KeyRole::console, argv[4]);
+    if (!console.key) {
+        std::fprintf(stderr, "wall_bench: no console key in %s\n", argv[4]);
+        return 1;
+    }
+    const WallLayout wall = ThirtyPcWall();
+    Updates updates;
+    VncSettings connection;
+    connection.address = argv[2];
+    connection.port = static_cast<std::uint16_t>(std::atoi(argv[3]));
+    connection.password = "fernway_417";
+    connection.consoleKey = *console.key;
+    connection.thumbnailWidth = wall.pictureWidth;
+    connection.thumbnailHeight = wall.pictureHeight;
+    VncConnection watching(connection, updates);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[5]));
+    bool told = false;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!told && updates.width_ > 0 && updates.width_ <= wall.pictureWidth &&
+            updates.updates_ > 0) {
+            std::printf("thumbnail %d x %d\n", updates.width_.load(), updates.height_.load());
+            std::fflush(stdout);
+            told = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!told) {
+        std::fprintf(stderr, "wall_bench: no thumbnail from %s:%s (%d)\n", argv[2], argv[3],
+                     updates.outcome_.load());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
     platform::StartNetworking(2, 2);
-    // The picture a 1920 x 1080 console gives each of 30 PCs.
-    const WallLayout wall = LayOutWall({0, 0, 1920 - 170, 1080 - 80}, 30);
+    if (argc == 6 && std::string(argv[1]) == "watch") {
+        return Watch(argv);
+    }
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
+    const WallLayout wall = ThirtyPcWall();
     Measure("thumbnail of a 30-PC wall:", wall.pictureWidth, wall.pictureHeight, seconds);
     Measure("whole screen (as the viewer):", 0, 0, seconds);
     platform::StopNetworking();

@@ -5,6 +5,8 @@
 #   idle, one client     the first whole frame (ms, bytes) and the server's CPU over 20 s
 #   a changing square    updates per second touching a 300x300 square repainted every ~16 ms,
 #                        and the server's CPU meanwhile (10 s)
+#   the wall alone       (the project's server) the server's CPU over 20 s and its resident
+#                        memory while only a wall's thumbnail connection watches the still screen
 # The server's CPU is its own process's (utime + stime); wineserver and Xvfb work for both
 # servers (the repainting program draws through them too) and are given beside it.
 #
@@ -18,6 +20,7 @@ runs="$3"
 : "${DISPLAY:?}" "${WINEPREFIX:?}"
 wine=/usr/lib/wine/wine64
 watch_client="$native_build/bench/watch_client"
+wall_bench="$native_build/bench/wall_bench"
 repaint="$win_build/bench/repaint_window.exe"
 password=fernway_417
 screen_port=5933
@@ -165,7 +168,7 @@ switch_bar() {
 
 echo "server run | idle: CPU % (server wineserver Xvfb), VmRSS KiB | one client idle: first" \
   "frame ms bytes, CPU % (server wineserver Xvfb) | changing 300x300: updates/s of it, bytes/s," \
-  "CPU % (server wineserver Xvfb)"
+  "CPU % (server wineserver Xvfb) | the wall alone: CPU % (server wineserver Xvfb), VmRSS KiB"
 for run in $(seq "$runs"); do
   for server in screen x11vnc; do
     start_server "$server"
@@ -196,8 +199,20 @@ for run in $(seq "$runs"); do
     wait "$painter" 2>/dev/null || true
 
     read -r rate bytes <<<"$changing"
+    wall="-"
+    if [ "$server" = screen ]; then
+      # A wall's connection asks for a thumbnail; once it has one, the still screen is measured.
+      "$wall_bench" watch 127.0.0.1 "$server_port" "$work/console-key" $((idle_seconds + 8)) \
+        >"$work/wall.txt" &
+      wall_watcher=$!
+      wait_for_line "$work/wall.txt" "thumbnail "
+      sleep 2
+      wall="$(cpu_during "$idle_seconds"), $(resident_kib "$server_pid")"
+      wait "$wall_watcher"
+    fi
     echo "$server $run | $idle, $rss | $first, $watched_idle |" \
-      "$rate, $(awk -v b="$bytes" -v s="$changing_seconds" 'BEGIN {printf "%.0f", b / s}'), $changing_cpu"
+      "$rate, $(awk -v b="$bytes" -v s="$changing_seconds" 'BEGIN {printf "%.0f", b / s}'), $changing_cpu |" \
+      "$wall"
     kill "$server_pid"
     reap "$server_pid"
     started=("${started[@]/$server_pid/}")
