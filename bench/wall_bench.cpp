@@ -10,6 +10,11 @@
 // room's console key read from KEY_FILE), held for SECONDS; prints "thumbnail W x H" once the
 // server has made its screen small, or why not:
 //   wall_bench watch HOST PORT KEY_FILE SECONDS
+// And a room of COUNT PCs for the console's wall: the product's screen server over a noise
+// desktop on 127.0.0.FIRST, .FIRST+1, ... port 5900, each letting in the console whose public
+// key is in KEY_FILE; says "serving COUNT" once they listen; each line "change" on standard
+// input changes 5 % of every screen; the end of input ends them:
+//   wall_bench serve COUNT FIRST KEY_FILE
 #include "keyed/key_store.h"
 #include "keyed/signing_keys.h"
 #include "platform/net.h"
@@ -24,7 +29,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -232,6 +239,83 @@ WallLayout ThirtyPcWall() {
     return LayOutWall({0, 0, 1920 - 170, 1080 - 80}, 30);
 }
 
+// The room's servers' log lines, to standard output, one whole line at a time.
+class SharedOutput : public std::streambuf {
+protected:
+    int overflow(int c) override {
+        if (c == EOF) {
+            return 0;
+        }
+        line_.push_back(static_cast<char>(c));
+        if (c == '\n') {
+            static std::mutex lock;
+            std::lock_guard<std::mutex> hold(lock);
+            std::fwrite(line_.data(), 1, line_.size(), stdout);
+            std::fflush(stdout);
+            line_.clear();
+        }
+        return c;
+    }
+
+private:
+    std::string line_;
+};
+
+int Serve(char** argv) {
+    const int count = std::atoi(argv[2]), first = std::atoi(argv[3]);
+    bool missing = false;
+    std::string error;
+    const std::optional<keyed::PublicKey> console =
+        keyed::ReadPublicKeyFile(keyed::KeyRole::console, argv[4], missing, error);
+    if (!console || count <= 0 || first <= 0 || first + count > 255) {
+        std::fprintf(stderr, "wall_bench: serve COUNT FIRST KEY_FILE (%s)\n", error.c_str());
+        return 2;
+    }
+    struct Pc {
+        NoiseDesktop desktop;
+        keyed::SecretKey key = *keyed::GenerateSecretKey();
+        SharedOutput output; // each server's own, so that its lines stay whole
+        std::ostream log{&output};
+        std::unique_ptr<ScreenServer> server;
+        std::thread serving;
+    };
+    std::vector<std::unique_ptr<Pc>> room;
+    std::atomic<bool> stop{false};
+    for (int i = 0; i < count; ++i) {
+        auto pc = std::make_unique<Pc>();
+        ScreenServerSettings settings;
+        settings.bindAddress = "127.0.0." + std::to_string(first + i);
+        settings.password = "fernway_417";
+        settings.pcKey = [key = pc->key] { return std::optional<keyed::SecretKey>(key); };
+        settings.acceptConsole = [key = *console](const keyed::PublicKey& shown) {
+            return shown == key;
+        };
+        pc->server = std::make_unique<ScreenServer>(pc->desktop, settings, pc->log);
+        if (!pc->server->Start(error)) {
+            std::fprintf(stderr, "wall_bench: %s: %s\n", settings.bindAddress.c_str(),
+                         error.c_str());
+            return 1;
+        }
+        pc->serving = std::thread([server = pc->server.get(), &stop] { server->Run(stop); });
+        room.push_back(std::move(pc));
+    }
+    std::printf("serving %d\n", count);
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        if (std::string(line).rfind("change", 0) == 0) {
+            for (auto& pc : room) {
+                pc->desktop.Change();
+            }
+        }
+    }
+    stop = true;
+    for (auto& pc : room) {
+        pc->serving.join();
+    }
+    return 0;
+}
+
 int Watch(char** argv) {
     keyed::OwnKey console = keyed::LoadOrMakeSecretKey(keyed::KeyRole::console, argv[4]);
     if (!console.key) {
@@ -274,6 +358,9 @@ int main(int argc, char** argv) {
     platform::StartNetworking(2, 2);
     if (argc == 6 && std::string(argv[1]) == "watch") {
         return Watch(argv);
+    }
+    if (argc == 5 && std::string(argv[1]) == "serve") {
+        return Serve(argv);
     }
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
     const WallLayout wall = ThirtyPcWall();

@@ -100,6 +100,7 @@ struct ScreenServerHooks {
         client->clientGoneHook = ClientGone;
         server.Refresh(true); // the frame may be old: nothing was read while nobody watched
         server.quietReads_ = 0;
+        server.SendSoon(); // the viewer's first picture
         return RFB_CLIENT_ACCEPT;
     }
 
@@ -217,6 +218,7 @@ void ScreenServer::AdoptProven() {
         rfbNewClient(screen_, static_cast<rfbSocket>(plain.Release()));
         Refresh(true); // the frame may be old: nothing was read while nobody watched
         quietReads_ = 0;
+        SendSoon(); // the viewer's first picture
     }
 }
 
@@ -233,13 +235,14 @@ bool ScreenServer::TakePort() {
     }
     platform::Socket listener;
     int code = 0;
+    const char* address = settings_.bindAddress.empty() ? nullptr : settings_.bindAddress.c_str();
     if (settings_.port != 0) {
-        listener = platform::Listen(nullptr, settings_.port, kListenBacklog, code);
+        listener = platform::Listen(address, settings_.port, kListenBacklog, code);
     }
     for (int port = kScreenPort;
          settings_.port == 0 && port < kScreenPort + kPortsTried && !listener.Valid(); ++port) {
         listener =
-            platform::Listen(nullptr, static_cast<std::uint16_t>(port), kListenBacklog, code);
+            platform::Listen(address, static_cast<std::uint16_t>(port), kListenBacklog, code);
     }
     if (!listener.Valid()) {
         platform::StopNetworking();
@@ -283,6 +286,10 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
         if (screen_->clientHead != nullptr) {
             Clock::time_point now = Clock::now();
             const bool thumbnails = OnlyThumbnailsWatch();
+            if (thumbnailsOnly_ && !thumbnails) {
+                nextLook = nextRead = now; // a viewer joined the wall: its pace from now on
+            }
+            thumbnailsOnly_ = thumbnails;
             if (now >= nextLook) {
                 if (UpdateCursor()) {
                     quietReads_ = 0;
@@ -302,6 +309,11 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
                                : interval);
             }
             wait = nextLook - Clock::now();
+            if (Clock::now() < sendBy_) {
+                // The library holds an update back a few milliseconds to gather more, and
+                // sends it only when it is next called: soon, not a thumbnail look later.
+                wait = std::min(wait, interval);
+            }
         }
         long waitUs = static_cast<long>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
@@ -352,7 +364,15 @@ bool ScreenServer::Refresh(bool whole) {
                                   rect.y + rect.height);
         }
     }
-    return UpdateCursor() || changed;
+    const bool moved = UpdateCursor();
+    if (changed || moved) {
+        SendSoon();
+    }
+    return moved || changed;
+}
+
+void ScreenServer::SendSoon() {
+    sendBy_ = std::chrono::steady_clock::now() + 4 * settings_.pollInterval;
 }
 
 // next_ equals frame_ after every refresh (each change is copied over), so a change can only
@@ -434,6 +454,7 @@ void ScreenServer::MarkCursor() {
     }
     int x = pointer_.x - screen_->cursor->xhot;
     int y = pointer_.y - screen_->cursor->yhot;
+    SendSoon();
     rfbMarkRectAsModified(screen_, std::max(0, x), std::max(0, y),
                           std::min(size_.width, x + screen_->cursor->width),
                           std::min(size_.height, y + screen_->cursor->height));

@@ -31,6 +31,9 @@ struct _rfbScreenInfo;
 
 struct ScreenServerSettings {
     std::uint16_t port = kScreenPort; // 0: the first free port from 5900 on (for tests)
+    // Empty: every address of the PC. One address: for benchmarks that serve a room of PCs
+    // from one machine, each on its own loopback address.
+    std::string bindAddress;
     std::string desktopName;
     std::string password;
     // This PC's key (read again while there is none) and the console keys it lets watch.
@@ -73,6 +76,9 @@ private:
     std::optional<std::vector<ScreenRect>> ReadScreen(bool whole);
     // Whether every viewer connected asked for a thumbnail (the console's wall).
     bool OnlyThumbnailsWatch() const;
+    // Keeps the serving loop's waits short for a few intervals: the library holds an update
+    // back a few milliseconds and sends it only when the loop next calls it.
+    void SendSoon();
     // Follows the cursor's shape and position (cheap: no screen read); true when it changed.
     bool UpdateCursor();
     void Resize(FrameSize size);
@@ -89,7 +95,9 @@ private:
     std::vector<std::uint32_t> next_;  // the newest capture
     CursorShape cursor_;
     PointerPosition pointer_;
-    int quietReads_ = 0;         // reads in a row that found the screen unchanged
+    int quietReads_ = 0;                           // reads in a row that found the screen unchanged
+    bool thumbnailsOnly_ = false;                  // only the wall watched at the last turn
+    std::chrono::steady_clock::time_point sendBy_; // until then the loop waits an interval at most
     int looks_ = 0;              // looks through sample rows, for the next one's row
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
     CtrlAltDelFilter ctrlAltDel_;
