@@ -308,7 +308,9 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
                                ? std::chrono::duration_cast<Clock::duration>(kThumbnailLookInterval)
                                : interval);
             }
-            wait = nextLook - Clock::now();
+            // A new viewer waits for the loop twice, to be taken from the listener and handed
+            // over by the door, so the wait between the wall's looks is cut into short ones.
+            wait = std::min<Clock::duration>(nextLook - Clock::now(), 4 * interval);
             if (Clock::now() < sendBy_) {
                 // The library holds an update back a few milliseconds to gather more, and
                 // sends it only when it is next called: soon, not a thumbnail look later.

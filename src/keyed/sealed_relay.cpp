@@ -29,7 +29,9 @@ struct SealedRelay::State {
     void Outgoing() {
         std::uint8_t buffer[kMaxFramePayload];
         while (!ended.load()) {
-            if (platform::WaitReadable(plain, 100) == platform::Wait::timeout) {
+            // The end of either side ends this wait too (the plain side then reads its end);
+            // the time limit is a safeguard, long enough that a still relay costs nothing.
+            if (platform::WaitReadable(plain, 1000) == platform::Wait::timeout) {
                 continue;
             }
             int got = platform::Receive(plain, reinterpret_cast<char*>(buffer), sizeof buffer);
