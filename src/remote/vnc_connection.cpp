@@ -23,8 +23,8 @@ namespace {
 constexpr int kConnectSliceMs = 50; // how often a connect in progress looks at Stop()
 // A connection that is up waits for the server's next message this long at a time: input is
 // sent by the thread that queues it, and Stop() wakes the wait, so the wait is only a
-// safeguard; short, a wall of 30 still screens would wake the console 300 times a second.
-constexpr unsigned kMessageWaitUs = 1000000;
+// safeguard; short, a wall of 30 still screens would wake the console many times a second.
+constexpr unsigned kMessageWaitUs = 5000000;
 constexpr unsigned kReadTimeoutS = 10; // a server silent in the middle of a message is gone
 
 struct InputEvent {

@@ -213,21 +213,27 @@ BOOL CWallWnd::OnEraseBkgnd(CDC*) {
     return TRUE; // OnPaint covers every pixel
 }
 
-// Drawn into a bitmap of the window's size and copied at once: thumbnails that change
-// several times a second do not flicker.
+// Drawn into a bitmap of the part to repaint and copied at once: thumbnails that change
+// several times a second do not flicker, and each change costs its tile, not the wall.
 void CWallWnd::OnPaint() {
     CPaintDC paint(this);
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
+    const RECT dirty = paint.m_ps.rcPaint;
+    const int width = dirty.right - dirty.left, height = dirty.bottom - dirty.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
     CCompatibleDC memory(&paint);
     CBitmap canvas;
-    canvas.CreateCompatibleBitmap(&paint, client.right, client.bottom);
+    canvas.CreateCompatibleBitmap(&paint, width, height);
     HBITMAP previousCanvas = memory.SelectObject(&canvas);
+    // The canvas's corner is the repainted part's: everything below draws in the wall's own
+    // coordinates.
+    ::SetViewportOrgEx(memory, -dirty.left, -dirty.top, nullptr);
     {
         CCompatibleDC backdrop(&paint);
         HBITMAP previous = backdrop.SelectObject(m_backdrop);
-        ::BitBlt(memory, 0, 0, client.right, client.bottom, backdrop, m_origin.x, m_origin.y,
-                 SRCCOPY);
+        ::BitBlt(memory, dirty.left, dirty.top, width, height, backdrop, m_origin.x + dirty.left,
+                 m_origin.y + dirty.top, SRCCOPY);
         backdrop.SelectObject(previous);
     }
     const WallLayout layout = Layout();
@@ -237,13 +243,11 @@ void CWallWnd::OnPaint() {
                   picture.x + picture.width + kAskingFrame,
                   picture.y + picture.height + kWallNameHeight};
         RECT overlap{};
-        if (::IntersectRect(&overlap, &tile, &paint.m_ps.rcPaint)) {
+        if (::IntersectRect(&overlap, &tile, &dirty)) {
             PaintTile(memory, index);
         }
     }
-    const RECT& dirty = paint.m_ps.rcPaint;
-    ::BitBlt(paint, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,
-             memory, dirty.left, dirty.top, SRCCOPY);
+    ::BitBlt(paint, dirty.left, dirty.top, width, height, memory, dirty.left, dirty.top, SRCCOPY);
     memory.SelectObject(previousCanvas);
 }
 
