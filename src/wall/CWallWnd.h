@@ -43,9 +43,6 @@ public:
     // How the rescan's thread hands the wall a scan's PCs.
     WorkPoster Poster() const { return m_work.Poster(); }
 
-    // The tiles as shown now (for the console's own use: which PC a point shows).
-    const WallTiles& Tiles() const { return m_tiles; }
-
 protected:
     afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
     afx_msg void OnDestroy();

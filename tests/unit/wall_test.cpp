@@ -78,27 +78,27 @@ using Strings = std::vector<std::string>;
 
 TEST(WallTiles, APCThatStaysListedThroughARescanKeepsItsTileAndConnection) {
     WallTiles tiles;
-    WallTiles::Changes changes = tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}});
-    EXPECT_EQ(changes.connect, Strings({"10.0.0.7", "10.0.0.8"}));
+    WallTiles::Changes changes = tiles.Follow({{"127.0.0.7", "PC 7"}, {"127.0.0.8", "PC 8"}});
+    EXPECT_EQ(changes.connect, Strings({"127.0.0.7", "127.0.0.8"}));
     EXPECT_TRUE(changes.disconnect.empty());
-    tiles.Shown("10.0.0.8");
+    tiles.Shown("127.0.0.8");
 
     // The list cleared and filled again: the same PCs, one renamed, in another order, with
     // one listed twice. Nothing reconnects; the wall follows the list's order and names.
-    changes = tiles.Follow({{"10.0.0.8", "PC eight"}, {"10.0.0.7", "PC 7"}, {"10.0.0.8", "x"}});
+    changes = tiles.Follow({{"127.0.0.8", "PC eight"}, {"127.0.0.7", "PC 7"}, {"127.0.0.8", "x"}});
     EXPECT_TRUE(changes.connect.empty());
     EXPECT_TRUE(changes.disconnect.empty());
-    EXPECT_EQ(Addresses(tiles), Strings({"10.0.0.8 PC eight", "10.0.0.7 PC 7"}));
+    EXPECT_EQ(Addresses(tiles), Strings({"127.0.0.8 PC eight", "127.0.0.7 PC 7"}));
     EXPECT_EQ(tiles.Tiles()[0].look, TileLook::showing);
 
     // A rescan that found one gone and another new.
-    changes = tiles.Follow({{"10.0.0.9", "PC 9"}, {"10.0.0.8", "PC eight"}});
-    EXPECT_EQ(changes.connect, Strings({"10.0.0.9"}));
-    EXPECT_EQ(changes.disconnect, Strings({"10.0.0.7"}));
+    changes = tiles.Follow({{"127.0.0.9", "PC 9"}, {"127.0.0.8", "PC eight"}});
+    EXPECT_EQ(changes.connect, Strings({"127.0.0.9"}));
+    EXPECT_EQ(changes.disconnect, Strings({"127.0.0.7"}));
     EXPECT_EQ(tiles.Tiles()[1].look, TileLook::showing);
 
     changes = tiles.Follow({});
-    EXPECT_EQ(changes.disconnect, Strings({"10.0.0.9", "10.0.0.8"}));
+    EXPECT_EQ(changes.disconnect, Strings({"127.0.0.9", "127.0.0.8"}));
     EXPECT_TRUE(tiles.Tiles().empty());
 }
 
@@ -117,13 +117,13 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         WallTiles tiles;
-        tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}});
-        tiles.Shown("10.0.0.7");
-        tiles.Ended("10.0.0.7", c.outcome, start);
+        tiles.Follow({{"127.0.0.7", "PC 7"}, {"127.0.0.8", "PC 8"}});
+        tiles.Shown("127.0.0.7");
+        tiles.Ended("127.0.0.7", c.outcome, start);
         EXPECT_EQ(tiles.Tiles()[0].look, TileLook::missing);
         EXPECT_EQ(tiles.Tiles()[0].why, c.why);
         EXPECT_TRUE(tiles.DueAgain(start + std::chrono::milliseconds(4999)).empty());
-        EXPECT_EQ(tiles.DueAgain(start + std::chrono::seconds(5)), Strings({"10.0.0.7"}));
+        EXPECT_EQ(tiles.DueAgain(start + std::chrono::seconds(5)), Strings({"127.0.0.7"}));
         EXPECT_EQ(tiles.Tiles()[0].look, TileLook::waiting);
         EXPECT_TRUE(tiles.DueAgain(start + std::chrono::seconds(60)).empty()) << "once";
     }
@@ -131,8 +131,8 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
 
 TEST(WallTiles, OnlyThePCsAskingNowAreMarked) {
     WallTiles tiles;
-    tiles.Follow({{"10.0.0.7", "PC 7"}, {"10.0.0.8", "PC 8"}, {"10.0.0.9", "PC 9"}});
-    tiles.MarkAsking({"10.0.0.8", "10.0.0.66"});
+    tiles.Follow({{"127.0.0.7", "PC 7"}, {"127.0.0.8", "PC 8"}, {"127.0.0.9", "PC 9"}});
+    tiles.MarkAsking({"127.0.0.8", "127.0.0.66"});
     EXPECT_FALSE(tiles.Tiles()[0].asking);
     EXPECT_TRUE(tiles.Tiles()[1].asking);
     tiles.MarkAsking({});
