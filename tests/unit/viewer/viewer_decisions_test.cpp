@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -262,6 +264,60 @@ TEST(ViewGeometry, FitsWithTheAspectKeptAndMapsPointsBackIntoTheFrame) {
     EXPECT_EQ(repaint.x, 499);
     EXPECT_EQ(repaint.y, -1);
     EXPECT_GE(repaint.x + repaint.width, 100 + 803 / 2 + 1);
+}
+
+// The client columns (or rows) whose colour a change of frame pixels [from, to) can alter when
+// the window's stretch blends: shrinking, a client pixel averages the frame pixels under it and
+// one beside it on each side; enlarging, it mixes the two frame pixels nearest its centre.
+std::pair<int, int> BlendedSpan(int shown, int frame, int from, int to) {
+    int first = shown, last = -1;
+    for (int c = 0; c < shown; ++c) {
+        double lo, hi; // the frame pixels this client pixel reads, inclusive
+        if (shown <= frame) {
+            lo = std::floor(double(c) * frame / shown) - 1;
+            hi = std::ceil(double(c + 1) * frame / shown);
+        } else {
+            const double centre = (c + 0.5) * frame / shown - 0.5;
+            lo = std::floor(centre);
+            hi = lo + 1;
+        }
+        if (hi >= from && lo < to) {
+            first = std::min(first, c);
+            last = std::max(last, c);
+        }
+    }
+    return {first, last + 1};
+}
+
+TEST(ViewGeometry, ARepaintCoversEveryPixelABlendingStretchChanges) {
+    struct Case {
+        int shownW, shownH, frameW, frameH;
+        ViewRect changed;
+    };
+    const Case cases[] = {
+        {800, 600, 1600, 1200, {801, 1, 3, 3}},   // halved
+        {1000, 625, 1600, 1000, {7, 9, 1, 1}},    // shrunk by 1.6
+        {1000, 1000, 400, 400, {100, 100, 1, 1}}, // enlarged by 2.5
+        {700, 500, 300, 200, {0, 0, 300, 1}},     // enlarged, the top row
+        {640, 400, 640, 400, {5, 5, 2, 2}},       // 1:1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownW) + "x" + std::to_string(c.shownH) + " from " +
+                     std::to_string(c.frameW) + "x" + std::to_string(c.frameH));
+        const ViewRect shown{30, 20, c.shownW, c.shownH};
+        const ViewRect repaint = FrameToClient(shown, c.frameW, c.frameH, c.changed);
+        const auto [left, right] =
+            BlendedSpan(c.shownW, c.frameW, c.changed.x, c.changed.x + c.changed.width);
+        const auto [top, bottom] =
+            BlendedSpan(c.shownH, c.frameH, c.changed.y, c.changed.y + c.changed.height);
+        EXPECT_LE(repaint.x, shown.x + left);
+        EXPECT_GE(repaint.x + repaint.width, shown.x + right);
+        EXPECT_LE(repaint.y, shown.y + top);
+        EXPECT_GE(repaint.y + repaint.height, shown.y + bottom);
+        // A repaint of the whole window would cover anything: it stays near the change.
+        EXPECT_LE(repaint.width, right - left + 4);
+        EXPECT_LE(repaint.height, bottom - top + 4);
+    }
 }
 
 } // namespace
