@@ -1,6 +1,7 @@
 #include "screen/screen_server.h"
 
 #include "platform/net.h"
+#include "screen/screen_commands_hooks.h"
 
 #include <rfb/rfb.h>
 
@@ -112,6 +113,9 @@ struct ScreenServerHooks {
 
     static void Pointer(int buttons, int x, int y, rfbClientPtr client) {
         ScreenServer& server = Server(client);
+        if (server.lock_.Locked()) {
+            return; // a locked PC takes no input, the presenter's included
+        }
         server.desktop_.MovePointer(x, y, buttons);
         server.quietReads_ = 0;                       // the screen answers input: look again soon
         rfbDefaultPtrAddEvent(buttons, x, y, client); // moves the cursor the others see
@@ -119,13 +123,18 @@ struct ScreenServerHooks {
     }
 
     static void Key(rfbBool down, rfbKeySym keysym, rfbClientPtr client) {
+        if (Server(client).lock_.Locked()) {
+            return;
+        }
         Server(client).TakeKey(keysym, down != 0, client->host);
         Server(client).quietReads_ = 0;
     }
 };
 
 ScreenServer::ScreenServer(Desktop& desktop, ScreenServerSettings settings, std::ostream& log)
-    : desktop_(desktop), settings_(std::move(settings)), log_(log) {}
+    : desktop_(desktop), settings_(std::move(settings)), log_(log),
+      lock_(settings_.student != nullptr ? settings_.carriedLock : std::nullopt,
+            std::chrono::steady_clock::now()) {}
 
 ScreenServer::~ScreenServer() {
     door_.reset(); // its relays end, and their connections with them
@@ -175,6 +184,14 @@ bool ScreenServer::Start(std::string& error) {
     }
     UpdateCursor();
     rfbInitServer(screen_); // leaves the sockets handed to it as they are
+    if (settings_.student != nullptr) {
+        ScreenCommandHooks::Offer();
+        if (lock_.Locked()) {
+            settings_.student->Lock(*lock_.Line());
+            log_ << "cluma-screen: this screen is locked again, as it was before the restart"
+                 << std::endl;
+        }
+    }
     KeyedDoorSettings door;
     door.pcKey = settings_.pcKey;
     door.acceptConsole = settings_.acceptConsole;
@@ -278,6 +295,7 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
         AcceptWaiting();
         AdoptProven();
+        KeepLockAndReport();
         // Nobody watching: only the listening socket is waited on, and the screen is not read.
         // Watched: the cursor is followed every interval, the screen read at the pace of its
         // changes (a moving cursor counts as one: what is under it is about to change).

@@ -11,10 +11,13 @@
 #include "node/keyed_door.h"
 #include "platform/net.h"
 #include "room/room_protocol.h"
+#include "room/screen_commands.h"
 #include "screen/change_finder.h"
 #include "screen/ctrl_alt_del_filter.h"
 #include "screen/desktop.h"
+#include "screen/lock_keeper.h"
 #include "screen/poll_pace.h"
+#include "screen/student_screen.h"
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +44,13 @@ struct ScreenServerSettings {
     std::function<bool(const keyed::PublicKey&)> acceptConsole;
     // How often a watched screen is looked at while it changes (see PollWait for still ones).
     std::chrono::milliseconds pollInterval{25};
+    // Where the console's lock and message are shown (nullptr: the console's commands are
+    // refused, and no state is reported: the wall then says the PC can be watched, not locked).
+    StudentScreen* student = nullptr;
+    // The lock's line when the server last ran, and where each change of the lock is kept, so
+    // that a lock stays across a restart of the server or of the PC.
+    std::optional<std::string> carriedLock;
+    std::function<void(const std::optional<std::string>& line)> keepLock;
 };
 
 class ScreenServer {
@@ -60,7 +70,8 @@ public:
     void Run(const std::atomic<bool>& stop);
 
 private:
-    friend struct ScreenServerHooks; // the library's callbacks
+    friend struct ScreenServerHooks;  // the library's callbacks
+    friend struct ScreenCommandHooks; // the console's commands and the reports of their state
 
     // Listens on the settings' port (or the first free one); false when none could be taken.
     bool TakePort();
@@ -85,6 +96,11 @@ private:
     void MarkCursor();
     // Passes one of a viewer's keys on, or asks for the secure attention sequence in its place.
     void TakeKey(std::uint32_t keysym, bool down, const char* console);
+    // Does what the console says on this PC's screen, with a line in the log.
+    void TakeCommand(const ScreenCommand& command, const char* console);
+    // Ends a lock no console has watched for too long; tells the consoles of a change.
+    void KeepLockAndReport();
+    ScreenState StateNow() const;
 
     Desktop& desktop_;
     ScreenServerSettings settings_;
@@ -101,6 +117,8 @@ private:
     int looks_ = 0;              // looks through sample rows, for the next one's row
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
     CtrlAltDelFilter ctrlAltDel_;
+    LockKeeper lock_;
+    ScreenState reported_; // what the consoles were last told
     const char* passwords_[2] = {nullptr, nullptr};
     platform::Socket listener_;
     // What the door's threads hand over, taken by the serving thread.

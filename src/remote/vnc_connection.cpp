@@ -28,6 +28,7 @@ constexpr unsigned kMessageWaitUs = 5000000;
 constexpr unsigned kReadTimeoutS = 10; // a server silent in the middle of a message is gone
 
 struct InputEvent {
+    std::string command; // a whole message of the room's own (the lock, a message), or empty
     bool key = false;
     std::uint32_t keysym = 0;
     bool down = false;
@@ -87,6 +88,27 @@ namespace {
 VncConnection::State* StateOf(rfbClient* client) {
     return static_cast<VncConnection::State*>(rfbClientGetClientData(client, &kStateTag));
 }
+
+// The room's screen servers report their lock's and message's state to a viewer that lists the
+// state encoding; every connection lists it (the library adds its extensions' encodings).
+rfbBool TakeScreenState(rfbClient* client, rfbServerToClientMsg* message) {
+    if (message->type != kScreenStateType) {
+        return FALSE;
+    }
+    std::uint8_t rest[kScreenStateBytes - 1];
+    if (!ReadFromRFBServer(client, reinterpret_cast<char*>(rest), sizeof rest)) {
+        return FALSE; // the library then ends the connection
+    }
+    if (VncConnection::State* state = StateOf(client); state != nullptr && !state->stop) {
+        state->listener.OnScreenState(ReadScreenState(rest[0]));
+    }
+    return TRUE;
+}
+
+int kStateEncodings[] = {kScreenStateEncoding, 0};
+rfbClientProtocolExtension kScreenStateExtension = {
+    kStateEncodings, nullptr, TakeScreenState, nullptr, nullptr, nullptr,
+};
 
 rfbBool AllocateFrame(rfbClient* client) {
     VncConnection::State* state = StateOf(client);
@@ -217,7 +239,10 @@ void VncConnection::State::Run() {
         waker = std::make_unique<SocketWaker>(socket.Native());
     }
     static std::once_flag quiet;
-    std::call_once(quiet, [] { rfbClientLog = QuietLog; });
+    std::call_once(quiet, [] {
+        rfbClientLog = QuietLog;
+        rfbClientRegisterExtension(&kScreenStateExtension);
+    });
     rfbClient* handshake = rfbGetClient(8, 3, 4);
     if (handshake == nullptr) {
         listener.OnOutcome(ConnectionOutcome::unreachable);
@@ -332,7 +357,9 @@ void VncConnection::State::SendQueuedInput() {
         if (client == nullptr) {
             return;
         }
-        if (event.key) {
+        if (!event.command.empty()) {
+            WriteToRFBServer(client, event.command.data(), static_cast<int>(event.command.size()));
+        } else if (event.key) {
             SendKeyEvent(client, event.keysym, event.down ? TRUE : FALSE);
         } else {
             SendPointerEvent(client, event.x, event.y, event.buttons);
@@ -391,6 +418,12 @@ void VncConnection::SendKey(std::uint32_t keysym, bool down) {
     event.key = true;
     event.keysym = keysym;
     event.down = down;
+    Queue(*state_, event);
+}
+
+void VncConnection::SendCommand(const ScreenCommand& command) {
+    InputEvent event;
+    event.command = EncodeScreenCommand(command);
     Queue(*state_, event);
 }
 

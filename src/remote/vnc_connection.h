@@ -11,6 +11,7 @@
 #include "remote/connection_outcome.h"
 #include "remote/encoding_choice.h"
 #include "room/room_protocol.h"
+#include "room/screen_commands.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,9 @@ public:
     // A region of the frame changed (after a whole update from the server).
     virtual void OnRegionUpdated(int x, int y, int width, int height) = 0;
     virtual void OnDesktopName(const std::string& name) = 0;
+    // The server of a room PC reported whether its screen is locked and its message open: at
+    // once after connecting, then at each change. A server that never reports cannot be locked.
+    virtual void OnScreenState(ScreenState) {}
 };
 
 struct VncSettings {
@@ -71,6 +75,8 @@ public:
     // 2 right, 3 and 4 the wheel up and down, 5 and 6 the wheel left and right.
     void SendPointer(int x, int y, int buttons);
     void SendKey(std::uint32_t keysym, bool down);
+    // The lock, the unlock or a message for the PC; dropped while not connected.
+    void SendCommand(const ScreenCommand& command);
 
     // Runs use with the frame while the connection cannot change it; not at all before the
     // server's first frame size is known.

@@ -2,6 +2,7 @@
 // line, which keys make Ctrl+Alt+Del, and whether the policy lets the service raise it.
 #include "screen/change_finder.h"
 #include "screen/ctrl_alt_del_filter.h"
+#include "screen/lock_keeper.h"
 #include "screen/poll_pace.h"
 #include "screen/screen_options.h"
 #include "screen/software_sas_policy.h"
@@ -287,6 +288,43 @@ TEST(SoftwareSasPolicy, OnlyServicesOrServicesAndEaseOfAccessLetTheServiceRaiseT
         } else {
             EXPECT_NE(refusal.find(where + c.says), std::string::npos) << refusal;
         }
+    }
+}
+
+// A lock ends by itself once no console has been connected for five minutes, counted from the
+// lock, from the last turn a console was connected, or from a restart that carried it over.
+TEST(LockKeeper, ALockEndsFiveMinutesAfterTheLastConsoleAndOnlyOnce) {
+    using namespace std::chrono_literals;
+    const LockKeeper::Clock::time_point t0{};
+    struct Case {
+        const char* what;
+        std::optional<std::string> carried;
+        bool lockAt0;
+        std::optional<std::chrono::seconds> watchedAt;
+        std::chrono::seconds checkedAt;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"locked, never watched, just short", std::nullopt, true, std::nullopt, 299s, false},
+        {"locked, never watched, five minutes", std::nullopt, true, std::nullopt, 300s, true},
+        {"watched a minute in", std::nullopt, true, 60s, 359s, false},
+        {"watched a minute in, five minutes on", std::nullopt, true, 60s, 360s, true},
+        {"carried over a restart", std::string("x"), false, std::nullopt, 300s, true},
+        {"carried, just short", std::string("x"), false, std::nullopt, 299s, false},
+        {"never locked", std::nullopt, false, std::nullopt, 3600s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockKeeper keeper(c.carried, t0);
+        if (c.lockAt0) {
+            keeper.Lock("Eyes to the front", t0);
+        }
+        if (c.watchedAt) {
+            keeper.ConsoleConnected(t0 + *c.watchedAt);
+        }
+        EXPECT_EQ(keeper.EndIfUnwatched(t0 + c.checkedAt), c.ends);
+        EXPECT_EQ(keeper.Locked(), (c.lockAt0 || c.carried) && !c.ends);
+        EXPECT_FALSE(keeper.EndIfUnwatched(t0 + c.checkedAt + 1h) && c.ends); // once only
     }
 }
 

@@ -1,0 +1,66 @@
+// What the console tells a PC's screen server on the wall's connection, beside RFB's own
+// messages, and what the server reports back. A change here is a change of the room's protocol.
+//
+// The console to the server, one message:
+//   type (1 byte, kScreenCommandType), what (1: lock, 2: unlock, 3: message), 2 bytes of zero,
+//   the text's length (4 bytes, big-endian, at most kMaxScreenTextBytes), the text (UTF-8): the
+//   lock's line, or the message; an unlock carries none.
+// The server to the console, once the console has listed kScreenStateEncoding among its
+// encodings (a server of the room that knows the commands reports at once, and after every
+// change; a server that does not, as on a Linux PC, never reports):
+//   type (1 byte, kScreenStateType), state (1 byte: bit 0 locked, bit 1 the message open),
+//   2 bytes of zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Message types no RFB message of the library's uses, either way.
+inline constexpr std::uint8_t kScreenCommandType = 0xC4;
+inline constexpr std::uint8_t kScreenStateType = 0xC4;
+// A pseudo-encoding: "this viewer takes the server's state reports".
+inline constexpr std::int32_t kScreenStateEncoding = 0x436C4D01;
+// The lock's line and the message carry at most this many bytes.
+inline constexpr std::size_t kMaxScreenTextBytes = 256;
+// What follows the type byte of a command before its text.
+inline constexpr std::size_t kScreenCommandHeadBytes = 7;
+inline constexpr std::size_t kScreenStateBytes = 4;
+
+enum class ScreenCommandKind : std::uint8_t { lock = 1, unlock = 2, message = 3 };
+
+struct ScreenCommand {
+    ScreenCommandKind kind = ScreenCommandKind::unlock;
+    std::string text;
+
+    bool operator==(const ScreenCommand&) const = default;
+};
+
+struct ScreenState {
+    bool locked = false;
+    bool messageOpen = false;
+
+    bool operator==(const ScreenState&) const = default;
+};
+
+// The whole message, its type first; a text longer than the wire allows is cut at the last
+// whole UTF-8 character that fits.
+std::string EncodeScreenCommand(const ScreenCommand& command);
+
+// The command's kind and text length from the bytes after its type; nullopt for a kind this
+// server does not know, a text over the limit or an unlock that carries one (the server then
+// ends the connection: it cannot tell where the next message begins).
+struct ScreenCommandHead {
+    ScreenCommandKind kind;
+    std::uint32_t textBytes;
+};
+std::optional<ScreenCommandHead> ReadScreenCommandHead(const std::uint8_t (&head)[7]);
+
+// The report, its type first, and the state from the byte after its type.
+std::string EncodeScreenState(ScreenState state);
+ScreenState ReadScreenState(std::uint8_t stateByte);
+
+// The longest start of text of at most maxBytes that does not end inside a UTF-8 character.
+std::string_view CutToWholeCharacters(std::string_view text, std::size_t maxBytes);
