@@ -8,6 +8,7 @@
 #define IDD_COLOUR_DIALOG 129 // "Select Colour" (CSelColorDlg)
 #define IDD_SPLASH 182        // the borderless splash (CDiagLogo)
 #define IDD_SET_IP 198        // "set ip" (CLocalIp)
+#define IDD_WALL_TEXT 199     // the lock's line or a message for the students (CWallTextDlg)
 
 // Menus. The console's template carries IDR_CONSOLE_MENU and drops it during start-up;
 // IDR_SPARE_MENU is loaded by nothing.
@@ -55,6 +56,10 @@
 
 // Controls of IDD_SET_IP (besides IDOK and IDCANCEL).
 #define IDC_IP_ADDRESS 1024
+
+// Controls of IDD_WALL_TEXT (besides IDOK and IDCANCEL).
+#define IDC_WALL_TEXT_PROMPT 1030
+#define IDC_WALL_TEXT 1031
 
 // Controls of IDD_COLOUR_DIALOG (besides IDOK and IDCANCEL).
 #define IDC_ADD_CUSTOM_COLOUR 3

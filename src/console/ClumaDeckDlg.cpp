@@ -1,6 +1,7 @@
 #include "console/ClumaDeckDlg.h"
 
 #include "console/console_shortcuts.h"
+#include "console/wall_command_ids.h"
 
 #include "colour/CSelColorDlg.h"
 #include "console/console_layout.h"
@@ -28,7 +29,6 @@ constexpr UINT kPositionFlagsAdded = SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORD
 constexpr UINT kSpareMenuCommand = 32776;
 constexpr int kBoardTop = 100; // the console keeps the screen's top 100 pixels
 constexpr const char* kBusyMessage = "Network is bussy now ,please try again";
-constexpr UINT kWatchMenuCommand = 0x7F01; // the wall's menu: watch the PC under the pointer
 
 } // namespace
 
@@ -63,6 +63,7 @@ ON_STN_CLICKED(IDC_CAPTURE_PICTURE, &ClumaDeckDlg::OnNoAction)
 ON_NOTIFY(NM_DBLCLK, IDC_NODE_LIST, &ClumaDeckDlg::OnNodeListDoubleClick)
 ON_WM_CTLCOLOR()
 ON_COMMAND(kSpareMenuCommand, &ClumaDeckDlg::OnNoAction)
+ON_COMMAND_RANGE(kWallLockAll, kWallLastCommand, &ClumaDeckDlg::OnWallCommand)
 ON_MESSAGE(WM_BOARDCLOSE, &ClumaDeckDlg::OnBoardClose)
 ON_BN_CLICKED(IDC_SETIP, &ClumaDeckDlg::ShowLocalAddressDialog)
 ON_BN_CLICKED(IDC_HELP_BUTTON, &ClumaDeckDlg::OpenHelpPage)
@@ -189,26 +190,6 @@ void ClumaDeckDlg::OpenWall(const ConsoleLayout& layout) {
         }
         poster.Post([wall, listed = std::move(listed)] { wall->Follow(listed); });
     };
-}
-
-// The wall's menu gives the same commands as the shortcuts and the hidden buttons.
-void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
-    if (on != nullptr) {
-        ::AppendMenuA(menu, MF_STRING, kWatchMenuCommand, ("Watch " + on->name).c_str());
-        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    }
-    ::AppendMenuA(menu, MF_STRING, IDC_DRAWIMG, "Annotation board\tCtrl+B");
-    ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
-    ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
-    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
-    const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
-                                         at.y, 0, m_hWnd, nullptr);
-    if (chosen == kWatchMenuCommand && on != nullptr) {
-        ActivateNode(on->name.c_str());
-    } else if (chosen != 0) {
-        PostMessage(WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
-    }
 }
 
 void ClumaDeckDlg::OnPaint() {
@@ -342,6 +323,27 @@ BOOL ClumaDeckDlg::PreTranslateMessage(MSG* message) {
         button = IDC_ZOOM;
         break;
     case ConsoleCommand::exit:
+        break;
+    case ConsoleCommand::lockAll:
+        button = kWallLockAll;
+        break;
+    case ConsoleCommand::unlockAll:
+        button = kWallUnlockAll;
+        break;
+    case ConsoleCommand::messageAll:
+        button = kWallMessageAll;
+        break;
+    case ConsoleCommand::selectAll:
+        button = kWallSelectAll;
+        break;
+    case ConsoleCommand::lockSelected:
+        button = kWallLockSelected;
+        break;
+    case ConsoleCommand::unlockSelected:
+        button = kWallUnlockSelected;
+        break;
+    case ConsoleCommand::messageSelected:
+        button = kWallMessageSelected;
         break;
     }
     PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);

@@ -13,6 +13,7 @@
 #include "wall/CWallWnd.h"
 
 #include <memory>
+#include <string>
 
 class ClumaDeckDlg : public CDialogEx {
 public:
@@ -51,6 +52,7 @@ protected:
     afx_msg void SelectPenColour();
     afx_msg LRESULT OnBoardClose(WPARAM wParam, LPARAM lParam);
     afx_msg void OpenHelpPage();
+    afx_msg void OnWallCommand(UINT id);
 
     DECLARE_MESSAGE_MAP()
 
@@ -58,6 +60,7 @@ private:
     void ActivateNode(const char* name);
     void OpenWall(const struct ConsoleLayout& layout);
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
+    void AppendWallCommands(HMENU menu, bool onTile);
     void OpenBoard(int right, int bottom);
     void CloseBoard();
     void PlaceImageButton(PngButton& button, int x, const char* fileName);
@@ -77,7 +80,9 @@ private:
     CStatic m_capturePicture; // 1016
     CStatic m_deckPicture;    // 1017
     ActivationGuard m_activationGuard;
-    PngButton m_setIp;                // 1025
-    PngButton m_help;                 // 1026
-    std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
+    PngButton m_setIp;                                     // 1025
+    std::string m_lockLine = "Eyes to the front, please."; // what a lock shows, this session
+    std::string m_wallMenuName;                            // the PC the wall's menu was opened on
+    PngButton m_help;                                      // 1026
+    std::unique_ptr<CWallWnd> m_wall;                      // over the backdrop, right of the list
 };

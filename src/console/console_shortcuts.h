@@ -1,21 +1,49 @@
 // The console's keyboard shortcuts: its window has no menu and shows no button for the board,
-// the colour dialog, the magnifier or its end, so these keys are the presenter's way to them.
-// Each key gives the same command the hidden button would. Only Ctrl with a letter counts:
-// Ctrl+Alt is AltGr on many keyboards (it types characters such as @ and {), and Shift is left
-// for the programs' own shortcuts.
+// the colour dialog, the magnifier or its end, so these keys (and the wall's context menu) are
+// the presenter's way to them. Each key gives the same command the hidden button would.
+// Ctrl with a letter gives a command; with Shift too, a wall command goes to the selected PCs
+// instead of all. Ctrl+Alt never counts: it is AltGr on many keyboards (it types characters
+// such as @ and {).
 #pragma once
 
 #include <optional>
 
-enum class ConsoleCommand { board, penColour, magnifier, exit };
+enum class ConsoleCommand {
+    board,
+    penColour,
+    magnifier,
+    exit,
+    lockAll,
+    unlockAll,
+    messageAll,
+    selectAll,
+    lockSelected,
+    unlockSelected,
+    messageSelected,
+};
 
 // The key as Windows names it (a letter's virtual key is its capital, 'B' for B).
 inline std::optional<ConsoleCommand> ShortcutCommand(unsigned virtualKey, bool ctrl, bool alt,
                                                      bool shift) {
-    if (!ctrl || alt || shift) {
+    if (!ctrl || alt) {
         return std::nullopt;
     }
     switch (virtualKey) {
+    case 'K': // the screens locked: "eyes to the front"
+        return shift ? ConsoleCommand::lockSelected : ConsoleCommand::lockAll;
+    case 'U':
+        return shift ? ConsoleCommand::unlockSelected : ConsoleCommand::unlockAll;
+    case 'T': // a text for the students to read
+        return shift ? ConsoleCommand::messageSelected : ConsoleCommand::messageAll;
+    default:
+        break;
+    }
+    if (shift) {
+        return std::nullopt;
+    }
+    switch (virtualKey) {
+    case 'A': // every PC on the wall selected
+        return ConsoleCommand::selectAll;
     case 'B': // the board, opened or closed
         return ConsoleCommand::board;
     case 'L': // the pen's colour

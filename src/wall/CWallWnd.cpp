@@ -13,7 +13,9 @@ constexpr COLORREF kNameColour = RGB(240, 240, 240);
 constexpr COLORREF kNoPictureColour = RGB(48, 48, 48);
 constexpr COLORREF kWhyColour = RGB(200, 200, 200);
 constexpr COLORREF kAskingColour = RGB(255, 160, 0);
-constexpr int kAskingFrame = 4;
+constexpr COLORREF kSelectedColour = RGB(80, 160, 255);
+constexpr COLORREF kLockedNameColour = RGB(255, 120, 120);
+constexpr int kAskingFrame = 4; // the asking mark's and the selection's frame
 
 } // namespace
 
@@ -33,6 +35,11 @@ public:
     void OnFrameResized(int, int) override { PictureChanged(); }
     void OnRegionUpdated(int, int, int, int) override { PictureChanged(); }
     void OnDesktopName(const std::string&) override {}
+    void OnScreenState(ScreenState state) override {
+        m_poster.Post([window = m_window, address = m_address, generation = m_generation, state] {
+            window->OnScreenState(address, generation, state);
+        });
+    }
     void Taken() { m_posted = false; }
 
 private:
@@ -57,6 +64,7 @@ ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONUP()
 ON_POSTED_WORK(m_work)
@@ -193,7 +201,35 @@ void CWallWnd::OnPictureChanged(const std::string& address, unsigned generation)
         return;
     }
     link->second.listener->Taken();
+    m_tiles.Pictured(address);
     InvalidateTile(m_tiles.IndexOf(address));
+}
+
+void CWallWnd::OnScreenState(const std::string& address, unsigned generation, ScreenState state) {
+    auto link = m_links.find(address);
+    if (link == m_links.end() || generation != link->second.generation) {
+        return;
+    }
+    if (m_tiles.Reported(address, state)) {
+        InvalidateTile(m_tiles.IndexOf(address));
+    }
+}
+
+int CWallWnd::Send(WallTargets which, const ScreenCommand& command) {
+    int sent = 0;
+    for (const std::string& address : m_tiles.Targets(which)) {
+        auto link = m_links.find(address);
+        if (link != m_links.end()) {
+            link->second.connection->SendCommand(command);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void CWallWnd::SelectAll() {
+    m_tiles.SelectAll();
+    Invalidate(FALSE);
 }
 
 void CWallWnd::InvalidateTile(int index) {
@@ -255,11 +291,11 @@ void CWallWnd::PaintTile(HDC dc, int index) {
     const WallTile& tile = m_tiles.Tiles()[index];
     const WallRect picture = WallPicture(layout, index);
     RECT area{picture.x, picture.y, picture.x + picture.width, picture.y + picture.height};
-    if (tile.asking) {
+    if (tile.asking || tile.selected) {
         RECT frame{area.left - kAskingFrame, area.top - kAskingFrame, area.right + kAskingFrame,
                    area.bottom + kAskingFrame};
-        CBrush asking(kAskingColour);
-        ::FillRect(dc, &frame, asking);
+        CBrush mark(tile.asking ? kAskingColour : kSelectedColour);
+        ::FillRect(dc, &frame, mark);
     }
     bool drawn = false;
     auto link = m_links.find(tile.address);
@@ -306,10 +342,20 @@ void CWallWnd::PaintTile(HDC dc, int index) {
     }
     RECT name{picture.x, picture.y + picture.height, picture.x + picture.width,
               picture.y + picture.height + kWallNameHeight};
-    ::SetTextColor(dc, kNameColour);
-    ::DrawTextA(dc, tile.name.c_str(), -1, &name,
+    ::SetTextColor(dc, tile.state && tile.state->locked ? kLockedNameColour : kNameColour);
+    ::DrawTextA(dc, WallCaption(tile).c_str(), -1, &name,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     ::SelectObject(dc, font);
+}
+
+// A click selects the PC under it alone, with Ctrl adds it or takes it out; a click beside the
+// tiles leaves the selection as it is.
+void CWallWnd::OnLButtonDown(UINT flags, CPoint point) {
+    const int index = WallTileAt(Layout(), point.x, point.y);
+    if (index >= 0) {
+        m_tiles.Select(m_tiles.Tiles()[index].address, (flags & MK_CONTROL) != 0);
+        Invalidate(FALSE);
+    }
 }
 
 void CWallWnd::OnLButtonDblClk(UINT, CPoint point) {
@@ -333,6 +379,10 @@ void CWallWnd::OnRButtonUp(UINT, CPoint point) {
     }
     if (index >= 0) {
         const WallTile& tile = m_tiles.Tiles()[index];
+        if (!tile.selected) { // the menu is about the PC under the pointer
+            m_tiles.Select(tile.address, false);
+            Invalidate(FALSE);
+        }
         const ListedPc on{tile.address, tile.name};
         m_hooks.contextMenu(menu, at, &on);
     } else {

@@ -43,12 +43,20 @@ public:
     // How the rescan's thread hands the wall a scan's PCs.
     WorkPoster Poster() const { return m_work.Poster(); }
 
+    // Sends the lock, the unlock or a message to the PCs that can take it; returns how many.
+    int Send(WallTargets which, const ScreenCommand& command);
+    // How many PCs a command would go to, and how many are selected.
+    int CountTargets(WallTargets which) const { return int(m_tiles.Targets(which).size()); }
+    int CountSelected() const { return m_tiles.SelectedCount(); }
+    void SelectAll();
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
 
@@ -67,6 +75,7 @@ private:
     void Disconnect(const std::string& address);
     void OnOutcome(const std::string& address, unsigned generation, ConnectionOutcome outcome);
     void OnPictureChanged(const std::string& address, unsigned generation);
+    void OnScreenState(const std::string& address, unsigned generation, ScreenState state);
     void InvalidateTile(int index);
     void PaintTile(HDC dc, int index);
     WallLayout Layout() const;

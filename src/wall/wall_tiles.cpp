@@ -30,7 +30,8 @@ WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
         if (kept >= 0) {
             next.push_back(tiles_[kept]);
         } else {
-            next.push_back(WallTile{pc.address, "", TileLook::waiting, "", false, {}});
+            next.push_back(
+                WallTile{pc.address, "", TileLook::waiting, "", false, {}, {}, false, false});
             changes.connect.push_back(pc.address);
         }
         next.back().name = pc.name;
@@ -70,6 +71,8 @@ void WallTiles::Ended(const std::string& address, ConnectionOutcome outcome,
     if (index >= 0) {
         tiles_[index].look = TileLook::missing;
         tiles_[index].why = WhyNoPicture(outcome);
+        tiles_[index].state.reset(); // told again once connected again
+        tiles_[index].pictured = false;
         tiles_[index].tryAgainAt = now + kWallTryAgainAfter;
     }
 }
@@ -90,4 +93,70 @@ void WallTiles::MarkAsking(const std::vector<std::string>& addresses) {
         tile.asking =
             std::find(addresses.begin(), addresses.end(), tile.address) != addresses.end();
     }
+}
+
+bool WallTiles::Reported(const std::string& address, ScreenState state) {
+    const int index = IndexOf(address);
+    if (index < 0) {
+        return false;
+    }
+    tiles_[index].state = state;
+    return true;
+}
+
+void WallTiles::Pictured(const std::string& address) {
+    const int index = IndexOf(address);
+    if (index >= 0) {
+        tiles_[index].pictured = true;
+    }
+}
+
+void WallTiles::Select(const std::string& address, bool adding) {
+    for (WallTile& tile : tiles_) {
+        if (tile.address == address) {
+            tile.selected = adding ? !tile.selected : true;
+        } else if (!adding) {
+            tile.selected = false;
+        }
+    }
+}
+
+void WallTiles::SelectAll() {
+    for (WallTile& tile : tiles_) {
+        tile.selected = true;
+    }
+}
+
+std::vector<std::string> WallTiles::Targets(WallTargets which) const {
+    std::vector<std::string> targets;
+    for (const WallTile& tile : tiles_) {
+        if (tile.state && (which == WallTargets::all || tile.selected)) {
+            targets.push_back(tile.address);
+        }
+    }
+    return targets;
+}
+
+int WallTiles::SelectedCount() const {
+    return static_cast<int>(
+        std::count_if(tiles_.begin(), tiles_.end(), [](const WallTile& t) { return t.selected; }));
+}
+
+std::string WallCaption(const WallTile& tile) {
+    if (tile.look != TileLook::showing) {
+        return tile.name;
+    }
+    if (!tile.state) {
+        return tile.pictured ? tile.name + " (watch only: cannot be locked)" : tile.name;
+    }
+    if (tile.state->locked && tile.state->messageOpen) {
+        return tile.name + " (locked, message open)";
+    }
+    if (tile.state->locked) {
+        return tile.name + " (locked)";
+    }
+    if (tile.state->messageOpen) {
+        return tile.name + " (message open)";
+    }
+    return tile.name;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "remote/connection_outcome.h"
+#include "room/screen_commands.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,18 @@ struct WallTile {
     std::string why;     // while missing
     bool asking = false; // the PC asked the presenter to look, who has not answered yet
     std::chrono::steady_clock::time_point tryAgainAt;
+    // What the PC's screen server last reported: nullopt while none has (a PC whose server
+    // never reports, as a Linux PC's, can be watched but not locked nor sent a message).
+    std::optional<ScreenState> state;
+    bool pictured = false; // a picture came (a room's server reports before its first picture)
+    bool selected = false;
 };
+
+// The line beneath a tile: the PC's name, and what the presenter should know of it.
+std::string WallCaption(const WallTile& tile);
+
+// Which PCs a command of the wall goes to.
+enum class WallTargets { all, selected };
 
 // How long a PC without a picture waits before it is tried again.
 inline constexpr std::chrono::seconds kWallTryAgainAfter{5};
@@ -53,6 +66,18 @@ public:
     std::vector<std::string> DueAgain(Clock::time_point now);
     // The PCs asking the presenter now; every other tile's mark goes.
     void MarkAsking(const std::vector<std::string>& addresses);
+    // What the PC's server reported; false when the PC is not on the wall.
+    bool Reported(const std::string& address, ScreenState state);
+    void Pictured(const std::string& address);
+
+    // A click selects the PC alone; a click with Ctrl adds it to the selection or takes it out.
+    void Select(const std::string& address, bool adding);
+    void SelectAll();
+    // The PCs a command goes to: every one that can take it (its server reported), in the
+    // wall's order; the others are left out, not sent what they cannot do.
+    std::vector<std::string> Targets(WallTargets which) const;
+    // How many PCs are selected.
+    int SelectedCount() const;
 
     const std::vector<WallTile>& Tiles() const { return tiles_; }
     int IndexOf(const std::string& address) const;

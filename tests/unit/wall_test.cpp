@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 bool Overlap(const WallRect& a, const WallRect& b) {
@@ -137,6 +140,77 @@ TEST(WallTiles, OnlyThePCsAskingNowAreMarked) {
     EXPECT_TRUE(tiles.Tiles()[1].asking);
     tiles.MarkAsking({});
     EXPECT_FALSE(tiles.Tiles()[1].asking) << "answered";
+}
+
+// A command goes to the PCs that can take it: the selected ones or all, never one whose server
+// never reported (it can be watched, not locked), nor one whose connection ended since.
+TEST(WallTiles, CommandsGoToTheSelectedOrAllThatCanTakeThem) {
+    WallTiles tiles;
+    tiles.Follow({{"127.0.0.7", "PC 7"},
+                  {"127.0.0.8", "Linux 8"},
+                  {"127.0.0.9", "PC 9"},
+                  {"127.0.0.10", "PC 10"}});
+    for (const char* address : {"127.0.0.7", "127.0.0.8", "127.0.0.9", "127.0.0.10"}) {
+        tiles.Shown(address);
+        tiles.Pictured(address);
+    }
+    EXPECT_TRUE(tiles.Reported("127.0.0.7", {}));
+    EXPECT_TRUE(tiles.Reported("127.0.0.9", {}));
+    EXPECT_TRUE(tiles.Reported("127.0.0.10", {}));
+    EXPECT_FALSE(tiles.Reported("127.0.0.66", {})) << "not on the wall";
+    tiles.Ended("127.0.0.10", ConnectionOutcome::lost, WallTiles::Clock::now());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> selected;
+        int count;
+    };
+    const Step steps[] = {
+        {"nothing selected", [] {}, {}, 0},
+        {"a click", [&] { tiles.Select("127.0.0.9", false); }, {"127.0.0.9"}, 1},
+        {"another click", [&] { tiles.Select("127.0.0.7", false); }, {"127.0.0.7"}, 1},
+        {"Ctrl adds", [&] { tiles.Select("127.0.0.9", true); }, {"127.0.0.7", "127.0.0.9"}, 2},
+        {"Ctrl adds a watch-only PC",
+         [&] { tiles.Select("127.0.0.8", true); },
+         {"127.0.0.7", "127.0.0.9"},
+         3},
+        {"Ctrl takes out", [&] { tiles.Select("127.0.0.7", true); }, {"127.0.0.9"}, 2},
+        {"all", [&] { tiles.SelectAll(); }, {"127.0.0.7", "127.0.0.9"}, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(tiles.Targets(WallTargets::selected), step.selected);
+        EXPECT_EQ(tiles.SelectedCount(), step.count);
+        EXPECT_EQ(tiles.Targets(WallTargets::all), Strings({"127.0.0.7", "127.0.0.9"}));
+    }
+}
+
+TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
+    struct Case {
+        TileLook look;
+        bool pictured;
+        std::optional<ScreenState> state;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {TileLook::showing, true, ScreenState{}, "PC 7"},
+        {TileLook::showing, true, ScreenState{true, false}, "PC 7 (locked)"},
+        {TileLook::showing, true, ScreenState{false, true}, "PC 7 (message open)"},
+        {TileLook::showing, true, ScreenState{true, true}, "PC 7 (locked, message open)"},
+        {TileLook::showing, true, std::nullopt, "PC 7 (watch only: cannot be locked)"},
+        {TileLook::showing, false, std::nullopt, "PC 7"}, // its report is still on its way
+        {TileLook::missing, true, ScreenState{true, false}, "PC 7"}, // the why says it all
+        {TileLook::waiting, false, std::nullopt, "PC 7"},
+    };
+    for (const Case& c : cases) {
+        WallTile tile;
+        tile.name = "PC 7";
+        tile.look = c.look;
+        tile.pictured = c.pictured;
+        tile.state = c.state;
+        EXPECT_EQ(WallCaption(tile), c.caption);
+    }
 }
 
 } // namespace

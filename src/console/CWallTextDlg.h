@@ -1,0 +1,31 @@
+// CWallTextDlg: asks the presenter for a line of text from the wall (the line the lock shows,
+// or a message for the students): one edit with a prompt above it, OK and Cancel.
+#pragma once
+
+#include "framework/Framework.h"
+
+#include <string>
+
+class CWallTextDlg : public CDialog {
+public:
+    // title: the window's caption; prompt: the line above the edit; text: what the edit holds
+    // at first (the console's code page).
+    CWallTextDlg(std::string title, std::string prompt, std::string text);
+
+    // What the presenter typed, in UTF-8, cut to what the room's PCs take; valid after IDOK.
+    const std::string& Utf8Text() const { return m_utf8; }
+    // As typed, in the console's code page.
+    const std::string& Text() const { return m_text; }
+
+protected:
+    BOOL OnInitDialog() override;
+    afx_msg void OnBnClickedOk();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string m_title, m_prompt, m_text, m_utf8;
+};
+
+// Text in the console's code page (what its edits hold) as UTF-8, as the PCs take it.
+std::string CodePageToUtf8(const std::string& text);

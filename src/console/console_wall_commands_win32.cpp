@@ -1,0 +1,109 @@
+// The console's commands for the wall: its context menu, and what the menu and the shortcuts
+// do to the room (lock, unlock, a message, the selection). The wall sends each command to the
+// PCs that can take it; a PC whose server never reported is left out (the wall says it can be
+// watched, not locked).
+#include "console/CWallTextDlg.h"
+#include "console/ClumaDeckDlg.h"
+#include "console/wall_command_ids.h"
+
+#include <string>
+
+namespace {
+
+// "PC 7" for one PC, "3 PCs" for more.
+std::string Whom(int count, const std::string& oneName) {
+    return count == 1 ? oneName : std::to_string(count) + " PCs";
+}
+
+void AppendItem(HMENU menu, UINT id, const std::string& text, bool enabled) {
+    ::AppendMenuA(menu, MF_STRING | (enabled ? 0u : MF_GRAYED), id, text.c_str());
+}
+
+} // namespace
+
+void ClumaDeckDlg::AppendWallCommands(HMENU menu, bool onTile) {
+    const int all = m_wall->CountTargets(WallTargets::all);
+    if (onTile) {
+        const int selected = m_wall->CountSelected();
+        const int able = m_wall->CountTargets(WallTargets::selected);
+        const std::string whom = Whom(selected, m_wallMenuName);
+        AppendItem(menu, kWallLockSelected, "Lock " + whom + "\tCtrl+Shift+K", able > 0);
+        AppendItem(menu, kWallUnlockSelected, "Unlock " + whom + "\tCtrl+Shift+U", able > 0);
+        AppendItem(menu, kWallMessageSelected, "Message to " + whom + "...\tCtrl+Shift+T",
+                   able > 0);
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendItem(menu, kWallLockAll, "Lock all\tCtrl+K", all > 0);
+    AppendItem(menu, kWallUnlockAll, "Unlock all\tCtrl+U", all > 0);
+    AppendItem(menu, kWallMessageAll, "Message to all...\tCtrl+T", all > 0);
+    AppendItem(menu, kWallLockLine, "Lock line...", true);
+    AppendItem(menu, kWallSelectAll, "Select all\tCtrl+A", true);
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+// The wall's menu gives the same commands as the shortcuts and the hidden buttons.
+void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
+    if (on != nullptr) {
+        m_wallMenuName = on->name;
+        ::AppendMenuA(menu, MF_STRING, kWallWatch, ("Watch " + on->name).c_str());
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendWallCommands(menu, on != nullptr);
+    ::AppendMenuA(menu, MF_STRING, IDC_DRAWIMG, "Annotation board\tCtrl+B");
+    ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
+    ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
+    const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                         at.y, 0, m_hWnd, nullptr);
+    if (chosen == kWallWatch && on != nullptr) {
+        ActivateNode(on->name.c_str());
+    } else if (chosen != 0) {
+        PostMessage(WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+    }
+}
+
+void ClumaDeckDlg::OnWallCommand(UINT id) {
+    if (!m_wall) {
+        return;
+    }
+    const bool selected =
+        id == kWallLockSelected || id == kWallUnlockSelected || id == kWallMessageSelected;
+    const WallTargets which = selected ? WallTargets::selected : WallTargets::all;
+    switch (id) {
+    case kWallSelectAll:
+        m_wall->SelectAll();
+        return;
+    case kWallLockAll:
+    case kWallLockSelected:
+        m_wall->Send(which, {ScreenCommandKind::lock, CodePageToUtf8(m_lockLine)});
+        return;
+    case kWallUnlockAll:
+    case kWallUnlockSelected:
+        m_wall->Send(which, {ScreenCommandKind::unlock, ""});
+        return;
+    case kWallLockLine: {
+        CWallTextDlg ask("Lock line",
+                         "The line the students see on their locked screens:", m_lockLine);
+        if (ask.DoModal() == IDOK) {
+            m_lockLine = ask.Text();
+        }
+        return;
+    }
+    case kWallMessageAll:
+    case kWallMessageSelected: {
+        const int count = m_wall->CountTargets(which);
+        if (count == 0) {
+            return;
+        }
+        CWallTextDlg ask(selected ? "Message to the selected PCs" : "Message to all PCs",
+                         "The message the students see until they close it:", "");
+        if (ask.DoModal() == IDOK && !ask.Utf8Text().empty()) {
+            m_wall->Send(which, {ScreenCommandKind::message, ask.Utf8Text()});
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,16 @@
+// The console's wall commands as menu and WM_COMMAND identifiers: the wall's context menu and
+// the shortcuts give the same ones. Clear of the dialog's controls and the spare menu's item.
+#pragma once
+
+enum WallCommandId : unsigned {
+    kWallWatch = 0x7F01, // the PC under the pointer, as a double click
+    kWallLockAll = 0x7F10,
+    kWallUnlockAll,
+    kWallMessageAll,
+    kWallSelectAll,
+    kWallLockSelected,
+    kWallUnlockSelected,
+    kWallMessageSelected,
+    kWallLockLine,
+    kWallLastCommand = kWallLockLine,
+};

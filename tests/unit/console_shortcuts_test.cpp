@@ -1,0 +1,43 @@
+// The console's keys: Ctrl with a letter gives a command, with Shift a wall command for the
+// selected PCs only; Ctrl+Alt (AltGr, which types characters) and plain letters give none.
+#include "console/console_shortcuts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConsoleShortcuts, CtrlWithALetterGivesItsCommandAndAltGrNone) {
+    using C = ConsoleCommand;
+    struct Case {
+        unsigned key;
+        bool ctrl, alt, shift;
+        std::optional<ConsoleCommand> command;
+    };
+    const Case cases[] = {
+        {'B', true, false, false, C::board},
+        {'L', true, false, false, C::penColour},
+        {'M', true, false, false, C::magnifier},
+        {'Q', true, false, false, C::exit},
+        {'K', true, false, false, C::lockAll},
+        {'K', true, false, true, C::lockSelected},
+        {'U', true, false, false, C::unlockAll},
+        {'U', true, false, true, C::unlockSelected},
+        {'T', true, false, false, C::messageAll},
+        {'T', true, false, true, C::messageSelected},
+        {'A', true, false, false, C::selectAll},
+        {'Q', true, false, true, std::nullopt}, // Shift narrows wall commands only
+        {'B', true, false, true, std::nullopt},
+        {'K', true, true, false, std::nullopt}, // AltGr+K types a character
+        {'Q', true, true, false, std::nullopt},
+        {'K', false, false, false, std::nullopt},
+        {'K', false, true, false, std::nullopt},
+        {'Z', true, false, false, std::nullopt},
+        {0x70, true, false, false, std::nullopt}, // F1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortcutCommand(c.key, c.ctrl, c.alt, c.shift), c.command)
+            << char(c.key) << " ctrl " << c.ctrl << " alt " << c.alt << " shift " << c.shift;
+    }
+}
+
+} // namespace
