@@ -7,13 +7,17 @@
 #include "node/console_key_trust.h"
 #include "node/console_state.h"
 #include "node/node_settings_win32.h"
+#include "node/state_folder_win32.h"
 #include "room/room_password.h"
 #include "screen/gdi_desktop_win32.h"
+#include "screen/lock_record.h"
 #include "screen/screen_options.h"
 #include "screen/screen_server.h"
+#include "screen/student_windows_win32.h"
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -62,6 +66,22 @@ int main(int argc, char** argv) {
                                           keyed::KeyFileReaders::pcServices)
             .key;
     };
+    // The lock and the presenter's message on this screen. A lock kept by the launcher service
+    // from before this start is on again at once; each change of it goes to the service as a
+    // line of this program's output (screen/lock_record.h).
+    StudentWindows student;
+    if (std::string studentError; !student.Ready(studentError)) {
+        std::cout << "cluma-screen: the screen cannot be locked nor shown a message: "
+                  << studentError << std::endl;
+    } else {
+        settings.student = &student;
+        std::ifstream record(DefaultStateFolder() + "\\" + kLockRecordFileName, std::ios::binary);
+        settings.carriedLock = LockFromRecordFile(std::string(
+            (std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>()));
+        settings.keepLock = [](const std::optional<std::string>& line) {
+            std::cout << LockRecordLine(line) << std::endl;
+        };
+    }
     // The launcher's event, inherited by its value; the launcher waits on it for Ctrl+Alt+Del.
     GdiDesktop desktop(
         reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(options.secureAttentionEvent)));

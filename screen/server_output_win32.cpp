@@ -37,10 +37,16 @@ void ServerOutput::Read() {
     DWORD got = 0;
     while (::ReadFile(readEnd_.Get(), buffer, sizeof buffer, &got, nullptr)) {
         for (const std::string& line : splitter.Take(std::string_view(buffer, got))) {
-            log_.Write(line);
+            Pass(line);
         }
     }
     for (const std::string& line : splitter.Finish()) {
+        Pass(line);
+    }
+}
+
+void ServerOutput::Pass(const std::string& line) {
+    if (!takeLine_ || !takeLine_(line)) {
         log_.Write(line);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/owners_win32.h"
 #include "screen/screen_log_win32.h"
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,7 +16,9 @@
 
 class ServerOutput {
 public:
-    explicit ServerOutput(ScreenLog& log) : log_(log) {}
+    // takeLine, when given, sees each line first and keeps from the log those it takes.
+    explicit ServerOutput(ScreenLog& log, std::function<bool(const std::string&)> takeLine = {})
+        : log_(log), takeLine_(std::move(takeLine)) {}
     // Closes the write end and waits for the reader, which ends once no process holds the
     // write end any more: the server must have ended (its job closed) before.
     ~ServerOutput();
@@ -33,7 +36,10 @@ public:
 private:
     void Read();
 
+    void Pass(const std::string& line);
+
     ScreenLog& log_;
+    std::function<bool(const std::string&)> takeLine_;
     platform::OwnedHandle readEnd_;
     platform::OwnedHandle writeEnd_;
     std::thread reader_;

@@ -10,8 +10,8 @@ ON_BN_CLICKED(IDOK, &CWallTextDlg::OnBnClickedOk)
 ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
-CWallTextDlg::CWallTextDlg(std::string title, std::string prompt, std::string text)
-    : CDialog(IDD_WALL_TEXT, nullptr), m_title(std::move(title)), m_prompt(std::move(prompt)),
+CWallTextDlg::CWallTextDlg(CWnd* console, std::string title, std::string prompt, std::string text)
+    : CDialog(IDD_WALL_TEXT, console), m_title(std::move(title)), m_prompt(std::move(prompt)),
       m_text(std::move(text)) {}
 
 BOOL CWallTextDlg::OnInitDialog() {

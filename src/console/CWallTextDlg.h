@@ -9,8 +9,9 @@
 class CWallTextDlg : public CDialog {
 public:
     // title: the window's caption; prompt: the line above the edit; text: what the edit holds
-    // at first (the console's code page).
-    CWallTextDlg(std::string title, std::string prompt, std::string text);
+    // at first (the console's code page). The console owns it: the keyboard comes back to the
+    // console when it closes.
+    CWallTextDlg(CWnd* console, std::string title, std::string prompt, std::string text);
 
     // What the presenter typed, in UTF-8, cut to what the room's PCs take; valid after IDOK.
     const std::string& Utf8Text() const { return m_utf8; }

@@ -63,6 +63,19 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     }
 }
 
+namespace {
+
+// The console has the keyboard back once the dialog closes, so that the next shortcut reaches
+// it at once (the console hangs from the desktop window, which the system does not
+// activate again by itself everywhere).
+INT_PTR AskAndComeBack(CWallTextDlg& ask, HWND console) {
+    const INT_PTR answer = ask.DoModal();
+    ::SetForegroundWindow(console);
+    return answer;
+}
+
+} // namespace
+
 void ClumaDeckDlg::OnWallCommand(UINT id) {
     if (!m_wall) {
         return;
@@ -83,9 +96,9 @@ void ClumaDeckDlg::OnWallCommand(UINT id) {
         m_wall->Send(which, {ScreenCommandKind::unlock, ""});
         return;
     case kWallLockLine: {
-        CWallTextDlg ask("Lock line",
+        CWallTextDlg ask(this, "Lock line",
                          "The line the students see on their locked screens:", m_lockLine);
-        if (ask.DoModal() == IDOK) {
+        if (AskAndComeBack(ask, m_hWnd) == IDOK) {
             m_lockLine = ask.Text();
         }
         return;
@@ -96,9 +109,9 @@ void ClumaDeckDlg::OnWallCommand(UINT id) {
         if (count == 0) {
             return;
         }
-        CWallTextDlg ask(selected ? "Message to the selected PCs" : "Message to all PCs",
+        CWallTextDlg ask(this, selected ? "Message to the selected PCs" : "Message to all PCs",
                          "The message the students see until they close it:", "");
-        if (ask.DoModal() == IDOK && !ask.Utf8Text().empty()) {
+        if (AskAndComeBack(ask, m_hWnd) == IDOK && !ask.Utf8Text().empty()) {
             m_wall->Send(which, {ScreenCommandKind::message, ask.Utf8Text()});
         }
         return;

@@ -15,7 +15,7 @@ import tempfile
 import threading
 import unittest
 
-from harness import (PARAMETERS, SCREEN, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCase,
+from harness import (PARAMETERS, SCREEN, VIEWER_CLASS, VIEWER_PASSWORD, WINE, E2ETestCase, pixel,
                      require_loopback, screenshot, wait_until, wine_env, xdotool)
 
 PORT = 5931
@@ -34,6 +34,8 @@ LINUX_PC_ADDRESS = "127.0.0.10"
 # The most a viewer may take while it refuses a screen too large to hold.
 VIEWER_MEMORY_LIMIT = 100 * 1024 * 1024
 QUARTERS = [(220, 20, 60), (30, 144, 255), (50, 205, 50), (255, 215, 0)]
+LOCK_COLOUR = (16, 32, 64)  # the lock's background
+MESSAGE_TITLE = "Message from the presenter"
 
 
 class Output:
@@ -271,6 +273,69 @@ class ScreenServerTest(E2ETestCase):
         missing = sum(colours != black[0] for colours in seen)
         self.assertEqual(missing, 0, f"of the {len(dashes)} dashes, missing from the next "
                                      f"viewer's first picture")
+
+    def test_the_console_locks_the_screen_sends_a_message_and_unlocks(self):
+        """The lock covers the served screen with its picture, which the console's viewer sees
+        too, and a click there no longer reaches the desktop's window. Wine's BlockInput is a
+        stub, so what refuses the click here is the lock's window over the desktop and its
+        input hooks; the server itself drops the console's input while the screen is locked."""
+        window = self.start([os.path.join(self.win_build, "tests", "fakes", "pattern-window.exe")])
+        left, top, right, bottom = map(int, window.wait_for("ready", 30, "the pattern").split()[1:])
+        button = [int(v) for v in window.wait_for("button", 5, "the button").split()[1:]]
+        middle = ((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
+        server = self.start([os.path.join(self.win_build, "bin", "cluma-screen.exe"),
+                             "--port", str(PORT)])
+        server.wait_for("cluma-screen: serving the screen as ", 30, "the server")
+        console = self.viewer(CONSOLE_ADDRESS)
+        console.wait_for("connected", 30, "the console's viewer")
+        # A corner of the desktop's window: the lock's padlock and line are nearer the middle.
+        centre = (left + 8, top + 8)
+        shot = self.artifact("screen-locked.png")
+        frame = os.path.join(self.folder, "frame.ppm")
+
+        def locked_on_screen():
+            screenshot(shot)
+            return pixel(shot, *centre) == LOCK_COLOUR
+
+        def locked_in_viewer():
+            self.assertEqual(self.ask(console, f"frame {frame}"), "ok")
+            width, pixels = read_ppm(frame)
+            at = (centre[1] * width + centre[0]) * 3
+            return tuple(pixels[at:at + 3]) == LOCK_COLOUR
+
+        self.assertEqual(self.ask(console, "lock Eyes to the front"), "ok")
+        server.wait_for(f"cluma-screen: the console {CONSOLE_ADDRESS} locked this screen", 10,
+                        "the server's line for the lock")
+        # Without the launcher service the lock's record is in the server's output.
+        self.assertEqual(server.wait_for("cluma-screen-lock: ", 10, "the lock's record"),
+                         "cluma-screen-lock: on " + b"Eyes to the front".hex())
+        wait_until(locked_on_screen, 15, "the lock's picture over the screen", interval=0.3)
+        wait_until(locked_in_viewer, 15, "the lock's picture in the console's viewer",
+                   interval=0.3)
+        self.guide_image("screen-locked.png")
+
+        # Clicks on the desktop's button, the student's and the console's, reach nothing.
+        xdotool("mousemove", *middle)
+        xdotool("click", 1)
+        self.assertEqual(self.ask(console, f"click {middle[0]} {middle[1]}"), "ok")
+
+        # The presenter's message, over the lock; the student closes it.
+        self.assertEqual(self.ask(console, "message Hand in at ten"), "ok")
+        message = wait_until(lambda: self.inspector.find_window(title=MESSAGE_TITLE), 10,
+                             "the presenter's message")
+        self.inspector.command(message.hwnd, 1)  # its OK
+        wait_until(lambda: self.inspector.find_window(title=MESSAGE_TITLE) is None, 10,
+                   "the message closed")
+
+        self.assertEqual(self.ask(console, "unlock"), "ok")
+        server.wait_for(f"cluma-screen: the console {CONSOLE_ADDRESS} unlocked this screen", 10,
+                        "the server's line for the unlock")
+        self.assertEqual(server.wait_for("cluma-screen-lock: ", 10, "the unlock's record"),
+                         "cluma-screen-lock: off")
+        wait_until(lambda: not locked_on_screen(), 15, "the desktop back", interval=0.3)
+        self.assertNotIn("pressed", window.lines, "a click while locked reached the button")
+        xdotool("click", 1)
+        window.wait_for("pressed", 15, "the button pressed once the lock is gone")
 
     def test_a_viewer_of_another_make_gets_nothing_from_the_console_address(self):
         # Debian's TigerVNC viewer, from the console's own address (127.0.0.1, as this machine

@@ -1,6 +1,8 @@
 """The wall: a live thumbnail of every listed PC's screen over the console's free area, made
-small on the PC behind its door; a change on a PC's screen reaches its thumbnail; the wall's
-context menu opens the board."""
+small on the PC behind its door; a change on a PC's screen reaches its thumbnail; the room's
+PCs are locked, sent a message and unlocked from the console's keys, all of them or the
+selected one, while a PC whose server cannot lock is left alone; the wall's context menu opens
+the board, which draws."""
 
 import os
 import socket
@@ -8,13 +10,17 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (BOARD_TITLE, CONSOLE_CLASS, NODE_LIST, SCREEN, E2ETestCase, screenshot,
-                     wait_until, xdotool)
+from harness import (BOARD_TITLE, CONSOLE_CLASS, NODE_LIST, SCREEN, E2ETestCase, pixel,
+                     screenshot, wait_until, xdotool)
 
-# Each PC's screen: one colour, served on loopback behind the PC's agent, which lets only the
-# room's console through.
+# Each PC's screen: one colour. PC-07 and PC-09 run the room's own screen server (which can
+# lock); PC-08's is served by another program behind its agent's door, as a Linux PC's is.
 PCS = {7: ("PC-07", (220, 40, 40)), 8: ("PC-08", (40, 200, 60)), 9: ("PC-09", (50, 80, 230))}
+ROOM_SCREENS = (7, 9)
 CHANGED = (240, 220, 40)
+LOCKED = (200, 0, 200)  # what the room screens show while locked
+LOCK_LINE = "Eyes to the front, please."
+BLUE = (0, 0, 255)  # the board's first pen
 WALL = (170, 80, SCREEN[0], SCREEN[1])  # right of the list, below the two buttons
 MENU_CLASS = "#32768"
 
@@ -57,6 +63,41 @@ class SolidScreen:
 
     def stop(self):
         self.process.stdin.close()  # the end of its input ends it
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+class RoomScreen:
+    """A PC with the room's own screen server on ADDRESS:5900 (natively), whose student's
+    screen says what the console told it and shows the lock's colour while locked."""
+
+    def __init__(self, native_build, address, colour, key_file, logs):
+        self.log = open(os.path.join(logs, f"room-screen-{address}.log"), "wb")
+        self.process = subprocess.Popen(
+            [os.path.join(native_build, "tests", "fakes", "cluma-room-screen"), address,
+             "%02x%02x%02x" % colour, key_file], stdin=subprocess.PIPE, stdout=self.log,
+            stderr=subprocess.STDOUT)
+        wait_until(lambda: b"serving " in self.read_log() or self.process.poll() is not None,
+                   20, "the room's screen server to serve")
+        if self.process.poll() is not None:
+            raise AssertionError(f"the screen server ended: {self.read_log()!r}")
+
+    def read_log(self):
+        with open(self.log.name, "rb") as f:
+            return f.read()
+
+    def said(self, line):
+        return self.read_log().decode("utf-8", "replace").splitlines().count(line)
+
+    def viewers(self):
+        return self.read_log().count(b" is watching this screen")
+
+    def stop(self):
+        self.process.stdin.close()
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
@@ -109,10 +150,15 @@ class WallTest(E2ETestCase):
             os.remove(pins)
         screens = {}
         for host, (name, colour) in PCS.items():
-            screens[host] = SolidScreen(self.native_build, colour, logs)
+            if host in ROOM_SCREENS:
+                screens[host] = RoomScreen(self.native_build, f"127.0.0.{host}", colour, key_file,
+                                           logs)
+                self.start_agent(host, name, arguments=["--console-key", key_file])
+            else:
+                screens[host] = SolidScreen(self.native_build, colour, logs)
+                self.start_agent(host, name, arguments=["--relay-screen", str(screens[host].port),
+                                                        "--console-key", key_file])
             self.addCleanup(screens[host].stop)
-            self.start_agent(host, name, arguments=["--relay-screen", str(screens[host].port),
-                                                    "--console-key", key_file])
 
         app = self.make_app()
         app.start()
@@ -167,14 +213,73 @@ class WallTest(E2ETestCase):
                    "a rescan after the console's first")
         self.assertEqual([screens[host].viewers() for host in PCS], [1, 1, 1])
 
-        # The wall's context menu: its first item opens the board.
+        # Lock all: the room's PCs show the lock (their thumbnails too); PC-08, which can only
+        # be watched, is left as it is.
         xdotool("mousemove", SCREEN[0] - 20, SCREEN[1] - 20)  # on the wall, on no thumbnail
         xdotool("click", 1)
+        xdotool("key", "ctrl+k")
+        for host in ROOM_SCREENS:
+            wait_until(lambda: screens[host].said(f"student: lock {LOCK_LINE}") == 1, 10,
+                       f"PC-{host:02d} locked")
+
+        shown = {7: PCS[7][1], 8: CHANGED, 9: PCS[9][1]}  # each PC's screen now
+
+        def thumbnails(locked, unlocked):
+            """Some thumbnails show the lock (or none does), and each unlocked PC its own
+            screen."""
+            def seen():
+                screenshot(shot)
+                found = wall_colours(shot, [LOCKED] + [shown[h] for h in unlocked])
+                return (found[LOCKED][0] >= 100) == (locked > 0) and \
+                    all(found[shown[h]][0] >= 100 for h in unlocked)
+            return seen
+        wait_until(thumbnails(2, [8]), 10, "two locked thumbnails and PC-08's", interval=0.5)
+        self.guide_image("wall-locked.png")
+
+        # A message to all: typed in the console's dialog, shown by the room's PCs.
+        xdotool("key", "ctrl+t")
+        wait_until(lambda: self.inspector.find_window(title="Message to all PCs"), 10,
+                   "the message dialog")
+        xdotool("type", "--delay", 40, "Hand in at ten")
+        xdotool("key", "Return")
+        for host in ROOM_SCREENS:
+            wait_until(lambda: screens[host].said("student: message Hand in at ten") == 1, 10,
+                       f"the message on PC-{host:02d}")
+
+        # Unlock all; then a click selects PC-09 alone, and Ctrl+Shift+K locks only it.
+        xdotool("key", "ctrl+u")
+        wait_until(thumbnails(0, [7, 8, 9]), 10, "every thumbnail unlocked", interval=0.5)
+        self.assertEqual([screens[h].said("student: unlock") for h in ROOM_SCREENS], [1, 1])
+        pc09 = wall_colours(shot, [PCS[9][1]])[PCS[9][1]][1]
+        xdotool("mousemove", *pc09)
+        xdotool("click", 1)
+        xdotool("key", "ctrl+shift+k")
+        wait_until(lambda: screens[9].said(f"student: lock {LOCK_LINE}") == 2, 10,
+                   "PC-09 locked alone")
+        wait_until(thumbnails(1, [7, 8]), 10, "PC-09's thumbnail locked alone", interval=0.5)
+        self.assertEqual(screens[7].said(f"student: lock {LOCK_LINE}"), 1)
+        xdotool("key", "ctrl+u")
+        wait_until(lambda: screens[9].said("student: unlock") == 2, 10, "PC-09 unlocked")
+
+        # The wall's context menu, beside the thumbnails: the board, which draws.
+        xdotool("mousemove", SCREEN[0] - 20, SCREEN[1] - 20)
         xdotool("click", 3)
         wait_until(lambda: self.inspector.find_window(cls=MENU_CLASS), 10, "the wall's menu")
-        xdotool("key", "Down", "Return")
-        wait_until(lambda: self.inspector.find_window(title=BOARD_TITLE), 10,
-                   "the board from the wall's menu")
+        # Lock all, Unlock all, Message to all, Lock line, Select all, then the board.
+        xdotool("key", *(["Down"] * 6), "Return")
+        board = wait_until(lambda: self.inspector.find_window(title=BOARD_TITLE), 10,
+                           "the board from the wall's menu")
+        wait_until(lambda: self.inspector.takes_click(board.hwnd, 300, 300, foreground=False),
+                   10, "the board to be ready for the pen")
+        xdotool("mousemove", 300, 300)
+        xdotool("mousedown", 1)
+        xdotool("mousemove", 400, 300)
+        xdotool("mouseup", 1)
+
+        def drawn():
+            screenshot(shot)
+            return pixel(shot, 350, 300) == BLUE
+        wait_until(drawn, 10, "the board's stroke", interval=0.3)
 
 
 if __name__ == "__main__":

@@ -31,12 +31,16 @@ const keyed::SecretKey& PcKey() {
     return key;
 }
 
+constexpr std::uint32_t kDesktopColour = 0x336699, kLockColour = 0x102040;
+
+// A desktop of one colour, or of the lock's while the student's screen shows the lock.
 class StillDesktop : public Desktop {
 public:
     FrameSize Size() override { return kSize; }
     bool Capture(std::uint32_t* pixels, FrameSize size, const ScreenRect& area) override {
+        const std::uint32_t colour = locked ? kLockColour : kDesktopColour;
         for (int y = area.y; y < area.y + area.height; ++y) {
-            std::fill_n(pixels + y * size.width + area.x, area.width, 0x336699u);
+            std::fill_n(pixels + y * size.width + area.x, area.width, colour);
         }
         return true;
     }
@@ -47,13 +51,25 @@ public:
     bool SecureAttention(std::string&) override { return false; }
 
     std::atomic<int> inputs{0};
+    std::atomic<bool> locked{false};
 };
 
 // What the student's screen was told, in order; the message stays open until Close().
 class RecordedStudent : public StudentScreen {
 public:
-    void Lock(const std::string& line) override { Note("lock " + line); }
-    void Unlock() override { Note("unlock"); }
+    void Lock(const std::string& line) override {
+        if (desktop != nullptr) {
+            desktop->locked = true;
+        }
+        Note("lock " + line);
+    }
+    void Unlock() override {
+        if (desktop != nullptr) {
+            desktop->locked = false;
+        }
+        Note("unlock");
+    }
+    StillDesktop* desktop = nullptr; // shows the lock, when given
     void ShowMessage(const std::string& text) override {
         open = true;
         Note("message " + text);
@@ -296,6 +312,44 @@ TEST(ScreenCommands, AServerWithoutAStudentScreenNeverReports) {
     connection.SendCommand({ScreenCommandKind::lock, "x"});
     EXPECT_TRUE(console.WaitForOutcome(ConnectionOutcome::lost));
     EXPECT_EQ(console.Reports(), 0u);
+}
+
+// The wall's thumbnail shows what the student sees: the lock, then the desktop again, on the
+// same connection.
+TEST(ScreenCommands, AThumbnailShowsTheLockAndTheDesktopAgainAfterTheUnlock) {
+    RecordedStudent student;
+    RunningServer pc(&student);
+    ASSERT_TRUE(pc.started);
+    student.desktop = &pc.desktop;
+    StateRecorder console;
+    VncSettings settings = pc.Console();
+    settings.thumbnailWidth = 32;
+    settings.thumbnailHeight = 20;
+    VncConnection connection(settings, console);
+    ASSERT_TRUE(console.WaitForState({false, false}));
+    auto shows = [&](std::uint32_t colour) {
+        for (int i = 0; i < 250; ++i) {
+            bool all = false;
+            connection.ReadFrame([&](const FrameView& frame) {
+                const std::uint8_t* last =
+                    frame.pixels + (std::size_t(frame.height) * frame.width - 1) * 4;
+                all = frame.width == 32 && (std::uint32_t{last[2]} << 16 |
+                                            std::uint32_t{last[1]} << 8 | last[0]) == colour;
+            });
+            if (all) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows(kDesktopColour));
+    connection.SendCommand({ScreenCommandKind::lock, "Eyes to the front"});
+    EXPECT_TRUE(console.WaitForState({true, false}));
+    EXPECT_TRUE(shows(kLockColour));
+    connection.SendCommand({ScreenCommandKind::unlock, ""});
+    EXPECT_TRUE(console.WaitForState({false, false}));
+    EXPECT_TRUE(shows(kDesktopColour));
 }
 
 } // namespace

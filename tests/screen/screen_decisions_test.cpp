@@ -3,6 +3,7 @@
 #include "screen/change_finder.h"
 #include "screen/ctrl_alt_del_filter.h"
 #include "screen/lock_keeper.h"
+#include "screen/lock_record.h"
 #include "screen/poll_pace.h"
 #include "screen/screen_options.h"
 #include "screen/software_sas_policy.h"
@@ -326,6 +327,42 @@ TEST(LockKeeper, ALockEndsFiveMinutesAfterTheLastConsoleAndOnlyOnce) {
         EXPECT_EQ(keeper.Locked(), (c.lockAt0 || c.carried) && !c.ends);
         EXPECT_FALSE(keeper.EndIfUnwatched(t0 + c.checkedAt + 1h) && c.ends); // once only
     }
+}
+
+// The lock as the server's output line and the service's file keep it: every text comes back
+// as it was, a line that is no record is an ordinary line, and a damaged file locks nothing.
+TEST(LockRecord, EveryTextComesBackAndNothingElsePassesForALock) {
+    const std::optional<std::string> texts[] = {
+        std::nullopt,
+        std::string(),
+        std::string("Eyes to the front"),
+        std::string("two\nlines\r\nand \0 a zero", 25),
+        std::string("\xC3\xA9l\xC3\xA8ve"),
+        std::string(256, '\xFF'),
+    };
+    for (const auto& text : texts) {
+        const std::string line = LockRecordLine(text);
+        EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << line;
+        EXPECT_EQ(ReadLockRecordLine(line), std::optional<std::optional<std::string>>(text));
+        EXPECT_EQ(LockFromRecordFile(line + "\r\n"), text);
+    }
+    EXPECT_EQ(LockRecordLine(std::string(300, 'x')), LockRecordLine(std::string(256, 'x')))
+        << "no more than the wire carries";
+    const char* notRecords[] = {
+        "cluma-screen: the console 10.0.0.5 locked this screen",
+        "cluma-screen-lock: on 4",  // half a byte
+        "cluma-screen-lock: on 4G", // not a digit
+        "cluma-screen-lock: on 4A", // capitals are not written
+        "cluma-screen-lock: offx",
+        "cluma-screen-lock: on",
+        "",
+    };
+    for (const char* line : notRecords) {
+        EXPECT_EQ(ReadLockRecordLine(line), std::nullopt) << line;
+        EXPECT_EQ(LockFromRecordFile(line), std::nullopt) << line;
+    }
+    EXPECT_EQ(ReadLockRecordLine("cluma-screen-lock: on " + std::string(514, '4')), std::nullopt)
+        << "longer than the wire carries";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 //   click X Y    presses and releases the left button at (X, Y), says "ok"
 //   key KEYSYM down|up
 //                sends a key (its keysym in hexadecimal, as keysymdef.h writes it), says "ok"
+//   lock TEXT, unlock, message TEXT
+//                sends the console's command (the rest of the line is its text), says "ok"
 // It first says "connected NAME WIDTH HEIGHT", or "refused" and ends with 1. It proves itself
 // with the console key in KEYFILE (made there when missing), or with none for "-".
 // Usage: cluma-screen-viewer FROM SERVER PORT PASSWORD KEYFILE
@@ -15,6 +17,7 @@
 #include "viewer_from.h"
 
 #include "keyed/key_store.h"
+#include "room/screen_commands.h"
 
 #include <poll.h>
 
@@ -137,6 +140,17 @@ int main(int argc, char** argv) {
                    (direction == "down" || direction == "up")) {
             SendKeyEvent(client, keysym, direction == "down" ? TRUE : FALSE);
             std::cout << "ok" << std::endl;
+        } else if (command == "lock" || command == "unlock" || command == "message") {
+            ScreenCommand sent;
+            sent.kind = command == "lock"     ? ScreenCommandKind::lock
+                        : command == "unlock" ? ScreenCommandKind::unlock
+                                              : ScreenCommandKind::message;
+            sent.text = line.size() > command.size() + 1 ? line.substr(command.size() + 1) : "";
+            const std::string bytes = EncodeScreenCommand(sent);
+            std::cout << (WriteToRFBServer(client, bytes.data(), static_cast<int>(bytes.size()))
+                              ? "ok"
+                              : "error")
+                      << std::endl;
         } else {
             std::cout << "error" << std::endl;
         }

@@ -103,6 +103,10 @@ inline rfbClient* Connect(const char* from, const char* server, int port, const 
     }
     client->width = client->si.framebufferWidth;
     client->height = client->si.framebufferHeight;
+    // Every later request asks for changes anywhere, as the library's own start would set it.
+    client->updateRect.x = client->updateRect.y = 0;
+    client->updateRect.w = client->width;
+    client->updateRect.h = client->height;
     if (!client->MallocFrameBuffer(client) || !SetFormatAndEncodings(client) ||
         !SendFramebufferUpdateRequest(client, 0, 0, client->width, client->height, FALSE)) {
         Disconnect(client);
