@@ -36,6 +36,7 @@ VIEWER_MEMORY_LIMIT = 100 * 1024 * 1024
 QUARTERS = [(220, 20, 60), (30, 144, 255), (50, 205, 50), (255, 215, 0)]
 LOCK_COLOUR = (16, 32, 64)  # the lock's background
 MESSAGE_TITLE = "Message from the presenter"
+LOCK_TITLE = "Screen locked by the presenter"
 
 
 class Output:
@@ -314,6 +315,17 @@ class ScreenServerTest(E2ETestCase):
                    interval=0.3)
         self.guide_image("screen-locked.png")
 
+        # The lock's window ignores a request to close, and comes back over the whole screen
+        # when something moves it away (it looks every quarter of a second).
+        lock = self.inspector.find_window(title=LOCK_TITLE)
+        self.inspector.post(lock.hwnd, 0x0010)  # WM_CLOSE
+        self.inspector.post(lock.hwnd, 0x0112, 0xF060)  # WM_SYSCOMMAND, SC_CLOSE
+        self.inspector.move(lock.hwnd, SCREEN[0] - 10, SCREEN[1] - 10, 10, 10)
+        wait_until(lambda: self.inspector.find_window(title=LOCK_TITLE).rect ==
+                   (0, 0, SCREEN[0], SCREEN[1]), 5, "the lock back over the whole screen",
+                   interval=0.1)
+        wait_until(locked_on_screen, 5, "the lock's picture back", interval=0.3)
+
         # Clicks on the desktop's button, the student's and the console's, reach nothing.
         xdotool("mousemove", *middle)
         xdotool("click", 1)
@@ -501,6 +513,47 @@ class ScreenServerTest(E2ETestCase):
         wait_until(lambda: not self.inspector.processes("cluma-screen.exe"), 10,
                    "the server to end with the service")
         self.assertEqual(self.log_lines()[-2:], ["cluma-screen-launcher: stopped", ""])
+
+    def test_a_lock_stays_across_the_servers_restart_through_the_launcher(self):
+        """The launcher keeps the lock the server's output tells it in its folder, which the
+        student may read but not change; a server started again (by a stop and start of the
+        service here, as at the PC's restart) locks the screen at once. Wine shows a service's
+        programs on no screen: the server's log says what it showed."""
+        log = self.screen_log()
+        if os.path.exists(log):
+            os.remove(log)
+        record = self.prefix_path("c:\\ProgramData\\ClumaDeck\\screen-lock.txt")
+        if os.path.exists(record):
+            os.remove(record)
+        # A lock left behind would lock the next test's servers: it goes whatever happens.
+        self.addCleanup(lambda: os.path.exists(record) and os.remove(record))
+        self.install_launcher()
+        self.run_ok("net", "start", "ClumaDeckScreen")
+        wait_until(lambda: self.logged("cluma-screen: serving the screen as "), 30,
+                   "the launcher's server")
+        console = self.viewer(CONSOLE_ADDRESS, port=SCREEN_PORT)
+        console.wait_for("connected", 30, "the console's viewer")
+        self.assertEqual(self.ask(console, "lock Back in five"), "ok")
+
+        def recorded():
+            if not os.path.exists(record):
+                return None
+            with open(record, "rb") as f:
+                return f.read()
+        wait_until(lambda: recorded() == b"cluma-screen-lock: on " + b"Back in five".hex().encode()
+                   + b"\n", 10, "the lock's record in the launcher's folder")
+        self.assertEqual(self.logged(f"cluma-screen: the console {CONSOLE_ADDRESS} locked this "
+                                     "screen"), 1)
+        self.assertEqual(self.logged("cluma-screen-lock: "), 0, "records stay out of the log")
+
+        self.run_ok("net", "stop", "ClumaDeckScreen")
+        self.run_ok("net", "start", "ClumaDeckScreen")
+        wait_until(lambda: self.logged("cluma-screen: this screen is locked again, as it was "
+                                       "before the restart"), 30, "the lock on again")
+        console = self.viewer(CONSOLE_ADDRESS, port=SCREEN_PORT)
+        console.wait_for("connected", 30, "the console's viewer again")
+        self.assertEqual(self.ask(console, "unlock"), "ok")
+        wait_until(lambda: recorded() == b"cluma-screen-lock: off\n", 10, "the unlock recorded")
 
     def test_the_consoles_ctrl_alt_del_reaches_the_launcher_which_says_what_became_of_it(self):
         # Wine has no secure attention sequence. What shows here is the way there: the console's
