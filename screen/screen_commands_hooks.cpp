@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -103,6 +104,18 @@ ScreenState ScreenCommandHooks::StateOf(rfbClientPtr client) {
 
 void ScreenCommandHooks::Take(rfbClientPtr client, const ScreenCommand& command) {
     ServerOf(client).TakeCommand(command, client->host);
+}
+
+void ScreenCommandHooks::Forget(rfbClientPtr client) {
+    for (rfbExtensionData** link = &client->extensions; *link != nullptr;) {
+        rfbExtensionData* record = *link;
+        if (record->extension == &kExtension) {
+            *link = record->next; // its data is this file's marker, never freed
+            std::free(record);
+        } else {
+            link = &record->next;
+        }
+    }
 }
 
 void ScreenCommandHooks::Refuse(rfbClientPtr client) {

@@ -19,4 +19,7 @@ struct ScreenCommandHooks {
     static void Take(_rfbClientRec* client, const ScreenCommand& command);
     // Ends the connection of a console whose command cannot be read, with a line in the log.
     static void Refuse(_rfbClientRec* client);
+    // Frees what the library keeps for the extension of a viewer that is gone: it frees the
+    // viewer without its extensions' records.
+    static void Forget(_rfbClientRec* client);
 };

@@ -106,6 +106,7 @@ struct ScreenServerHooks {
     }
 
     static void ClientGone(rfbClientPtr client) {
+        ScreenCommandHooks::Forget(client);
         Server(client).log_ << "cluma-screen: the console "
                             << (client->host != nullptr ? client->host : "")
                             << " stopped watching this screen" << std::endl;

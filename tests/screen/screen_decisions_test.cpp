@@ -336,7 +336,7 @@ TEST(LockRecord, EveryTextComesBackAndNothingElsePassesForALock) {
         std::nullopt,
         std::string(),
         std::string("Eyes to the front"),
-        std::string("two\nlines\r\nand \0 a zero", 25),
+        std::string("two\nlines\r\nand \0 a zero", 23),
         std::string("\xC3\xA9l\xC3\xA8ve"),
         std::string(256, '\xFF'),
     };
