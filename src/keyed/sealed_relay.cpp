@@ -1,6 +1,7 @@
 #include "keyed/sealed_relay.h"
 
 #include "keyed/socket_stream.h"
+#include "platform/local_pair.h"
 
 namespace keyed {
 
@@ -15,14 +16,22 @@ struct SealedRelay::State {
     State(platform::Socket networkSocket, platform::Socket plainSocket, const SessionKeys& keys,
           ChannelSide side)
         : network(std::move(networkSocket)), plain(std::move(plainSocket)),
-          networkStream(network, kNoTimeLimit, &ended), plainStream(plain, kNoTimeLimit, &ended),
-          channel(networkStream, keys, side) {}
+          woken(platform::MakeLocalPair(wakeRead, wakeWrite)),
+          networkStream(network, kNoTimeLimit, &ended, &wakeRead),
+          plainStream(plain, kNoTimeLimit, &ended), channel(networkStream, keys, side) {}
 
     void End() {
         if (!ended.exchange(true)) {
-            // The library reads the end of its connection; the peer the end of ours.
+            // The library reads the end of its connection; the peer the end of ours. The read
+            // from the peer is woken through the wake pair: shutting the network socket down
+            // for reading would answer the peer's next bytes with a reset, which can cost it
+            // what it had not read yet.
             platform::ShutdownSend(plain);
             platform::ShutdownSend(network);
+            if (woken) {
+                const char wake = 1;
+                platform::Send(wakeWrite, &wake, 1);
+            }
         }
     }
 
@@ -58,6 +67,10 @@ struct SealedRelay::State {
     std::atomic<bool> ended{false};
     platform::Socket network;
     platform::Socket plain;
+    // Its second socket becomes readable when the relay ends: the read from the peer waits on
+    // it beside the network socket (without it, the read looks at ended every tenth of a second).
+    platform::Socket wakeRead, wakeWrite;
+    bool woken;
     SocketStream networkStream;
     SocketStream plainStream;
     SealedChannel channel;

@@ -20,7 +20,7 @@ public:
     // local pair whose other end the library holds.
     SealedRelay(platform::Socket network, platform::Socket plain, const SessionKeys& keys,
                 ChannelSide side);
-    // Ends the relay (within a tenth of a second) and waits for its threads.
+    // Ends the relay and waits for its threads.
     ~SealedRelay();
     SealedRelay(const SealedRelay&) = delete;
     SealedRelay& operator=(const SealedRelay&) = delete;

@@ -2,31 +2,45 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace keyed {
 
 namespace {
 
 constexpr int kStopLookMs = 100;
+// With a wake socket, stop wakes the read itself: the slice is only a safeguard.
+constexpr int kWokenStopLookMs = 5000;
 
 } // namespace
 
 SocketStream::SocketStream(const platform::Socket& socket, int timeoutMs,
-                           const std::atomic<bool>* stop)
-    : socket_(socket), timeoutMs_(timeoutMs), stop_(stop) {
+                           const std::atomic<bool>* stop, const platform::Socket* wake)
+    : socket_(socket), timeoutMs_(timeoutMs), stop_(stop), wake_(wake) {
     platform::SetNonBlocking(socket_, true);
 }
 
 bool SocketStream::WaitFor(bool readable) {
+    const bool woken = readable && wake_ != nullptr && wake_->Valid();
+    const int look = woken ? kWokenStopLookMs : kStopLookMs;
     int left = timeoutMs_;
     for (;;) {
         if (stop_ != nullptr && stop_->load()) {
             return false;
         }
-        int slice =
-            stop_ == nullptr ? left : (left < 0 ? kStopLookMs : std::min(left, kStopLookMs));
-        platform::Wait wait = readable ? platform::WaitReadable(socket_, slice)
-                                       : platform::WaitWritable(socket_, slice);
+        int slice = stop_ == nullptr ? left : (left < 0 ? look : std::min(left, look));
+        platform::Wait wait = platform::Wait::timeout;
+        if (woken) {
+            std::vector<platform::SocketWatch> watches{{socket_.Native(), false},
+                                                       {wake_->Native(), false}};
+            wait = platform::WaitAnyReadable(watches, slice);
+            if (wait == platform::Wait::ready && !watches[0].readable) {
+                continue; // the wake: stop is set (or only the exception set woke it)
+            }
+        } else {
+            wait = readable ? platform::WaitReadable(socket_, slice)
+                            : platform::WaitWritable(socket_, slice);
+        }
         if (wait != platform::Wait::timeout) {
             return wait == platform::Wait::ready;
         }

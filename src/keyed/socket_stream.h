@@ -12,9 +12,11 @@ namespace keyed {
 class SocketStream : public ByteStream {
 public:
     // The socket stays the caller's; it is switched to non-blocking mode. A set stop ends any
-    // wait within a tenth of a second, as a failure.
+    // wait within a tenth of a second, as a failure. wake, when given and valid, is a socket
+    // that becomes readable as stop is set: a read then waits on both at once, without looking
+    // at stop every tenth of a second (a still connection then costs no wake-ups).
     SocketStream(const platform::Socket& socket, int timeoutMs,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr, const platform::Socket* wake = nullptr);
 
     bool ReadExact(std::uint8_t* data, std::size_t size) override;
     bool WriteAll(const std::uint8_t* data, std::size_t size) override;
@@ -27,6 +29,7 @@ private:
     const platform::Socket& socket_;
     int timeoutMs_;
     const std::atomic<bool>* stop_;
+    const platform::Socket* wake_;
 };
 
 } // namespace keyed
