@@ -198,10 +198,14 @@ TEST(KeyedHandshake, AProgramInTheMiddleThatChangesAnyByteIsCaughtBeforeTheProof
             std::uint8_t hello[40];
             std::uint8_t answer[136];
             if (consoleSide.b.ReadExact(hello, sizeof hello)) {
-                hello[c.offset] ^= c.inHello ? 0x01 : 0;
+                if (c.inHello) {
+                    hello[c.offset] ^= 0x01;
+                }
                 if (pcSide.a.WriteAll(hello, sizeof hello) &&
                     pcSide.a.ReadExact(answer, sizeof answer)) {
-                    answer[c.offset] ^= c.inHello ? 0 : 0x01;
+                    if (!c.inHello) {
+                        answer[c.offset] ^= 0x01;
+                    }
                     consoleSide.b.WriteAll(answer, sizeof answer);
                 }
             }

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace keyed;
 
@@ -47,7 +48,13 @@ TEST(SealedRelay, TheLibrarysLastBytesThenAnOrderlyEndReachASilentPeer) {
               static_cast<int>(last.size()));
     plainLibrary = platform::Socket(); // the library closes its end; the peer says nothing
 
-    // The relay ends by itself, its read from the silent peer included.
+    // The relay ends by itself once it has passed on what the library wrote (ending it from
+    // outside, as its owner does, would cut that short), and then its threads end at once,
+    // the one reading from the silent peer included.
+    for (int i = 0; i < 500 && !relay->Ended(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(relay->Ended()) << "the library's end did not end the relay";
     auto ended = std::async(std::launch::async, [&relay] { relay.reset(); });
     EXPECT_EQ(ended.wait_for(kEndsAtOnce), std::future_status::ready)
         << "the relay waited for the silent peer";
@@ -56,7 +63,8 @@ TEST(SealedRelay, TheLibrarysLastBytesThenAnOrderlyEndReachASilentPeer) {
     SocketStream peerStream(networkPeer, 5000);
     SealedChannel peer(peerStream, keys, ChannelSide::pc);
     std::vector<std::uint8_t> data;
-    ASSERT_TRUE(peer.Receive(data));
+    const bool received = peer.Receive(data);
+    ASSERT_TRUE(received) << "socket error " << platform::LastSocketError();
     EXPECT_EQ(std::string(data.begin(), data.end()), last);
     EXPECT_FALSE(peer.Receive(data)) << "nothing after the end";
     char byte = 0;
