@@ -31,18 +31,15 @@ def free_port():
         return probe.getsockname()[1]
 
 
-class SolidScreen:
-    """A screen server of one colour on 127.0.0.1 (libvncserver, as the room's are);
-    paint() changes the colour of the whole screen."""
+class FakeScreen:
+    """A fake screen server run natively, its output in a log of its own; it serves once the
+    log says ready, and the end of its input ends it."""
 
-    def __init__(self, native_build, colour, logs):
-        self.port = free_port()
-        self.log = open(os.path.join(logs, f"solid-screen-{self.port}.log"), "wb")
-        self.process = subprocess.Popen(
-            [os.path.join(native_build, "tests", "fakes", "cluma-solid-screen"), str(self.port),
-             "%02x%02x%02x" % colour], stdin=subprocess.PIPE, stdout=self.log,
-            stderr=subprocess.STDOUT)
-        wait_until(lambda: self.serving() or self.process.poll() is not None, 20,
+    def __init__(self, command, log_path, ready):
+        self.log = open(log_path, "wb")
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        wait_until(lambda: ready in self.read_log() or self.process.poll() is not None, 20,
                    "the screen server to serve")
         if self.process.poll() is not None:
             raise AssertionError(f"the screen server ended: {self.read_log()!r}")
@@ -50,51 +47,6 @@ class SolidScreen:
     def read_log(self):
         with open(self.log.name, "rb") as f:
             return f.read()
-
-    def serving(self):
-        return f"serving {self.port}".encode() in self.read_log()
-
-    def viewers(self):
-        return self.read_log().count(b"viewer ")
-
-    def paint(self, colour):
-        self.process.stdin.write(("%02x%02x%02x\n" % colour).encode())
-        self.process.stdin.flush()
-
-    def stop(self):
-        self.process.stdin.close()  # the end of its input ends it
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
-
-
-class RoomScreen:
-    """A PC with the room's own screen server on ADDRESS:5900 (natively), whose student's
-    screen says what the console told it and shows the lock's colour while locked."""
-
-    def __init__(self, native_build, address, colour, key_file, logs):
-        self.log = open(os.path.join(logs, f"room-screen-{address}.log"), "wb")
-        self.process = subprocess.Popen(
-            [os.path.join(native_build, "tests", "fakes", "cluma-room-screen"), address,
-             "%02x%02x%02x" % colour, key_file], stdin=subprocess.PIPE, stdout=self.log,
-            stderr=subprocess.STDOUT)
-        wait_until(lambda: b"serving " in self.read_log() or self.process.poll() is not None,
-                   20, "the room's screen server to serve")
-        if self.process.poll() is not None:
-            raise AssertionError(f"the screen server ended: {self.read_log()!r}")
-
-    def read_log(self):
-        with open(self.log.name, "rb") as f:
-            return f.read()
-
-    def said(self, line):
-        return self.read_log().decode("utf-8", "replace").splitlines().count(line)
-
-    def viewers(self):
-        return self.read_log().count(b" is watching this screen")
 
     def stop(self):
         self.process.stdin.close()
@@ -104,6 +56,41 @@ class RoomScreen:
             self.process.kill()
             self.process.wait()
         self.log.close()
+
+
+class SolidScreen(FakeScreen):
+    """A screen server of one colour on 127.0.0.1 (libvncserver, as the room's are);
+    paint() changes the colour of the whole screen."""
+
+    def __init__(self, native_build, colour, logs):
+        self.port = free_port()
+        super().__init__([os.path.join(native_build, "tests", "fakes", "cluma-solid-screen"),
+                          str(self.port), "%02x%02x%02x" % colour],
+                         os.path.join(logs, f"solid-screen-{self.port}.log"),
+                         f"serving {self.port}".encode())
+
+    def viewers(self):
+        return self.read_log().count(b"viewer ")
+
+    def paint(self, colour):
+        self.process.stdin.write(("%02x%02x%02x\n" % colour).encode())
+        self.process.stdin.flush()
+
+
+class RoomScreen(FakeScreen):
+    """A PC with the room's own screen server on ADDRESS:5900 (natively), whose student's
+    screen says what the console told it and shows the lock's colour while locked."""
+
+    def __init__(self, native_build, address, colour, key_file, logs):
+        super().__init__([os.path.join(native_build, "tests", "fakes", "cluma-room-screen"),
+                          address, "%02x%02x%02x" % colour, key_file],
+                         os.path.join(logs, f"room-screen-{address}.log"), b"serving ")
+
+    def said(self, line):
+        return self.read_log().decode("utf-8", "replace").splitlines().count(line)
+
+    def viewers(self):
+        return self.read_log().count(b" is watching this screen")
 
 
 def wall_colours(shot, colours, tolerance=24):

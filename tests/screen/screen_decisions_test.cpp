@@ -349,7 +349,7 @@ TEST(LockRecord, EveryTextComesBackAndNothingElsePassesForALock) {
     EXPECT_EQ(LockRecordLine(std::string(300, 'x')), LockRecordLine(std::string(256, 'x')))
         << "no more than the wire carries";
     const char* notRecords[] = {
-        "cluma-screen: the console 10.0.0.5 locked this screen",
+        "cluma-screen: the console 127.0.0.5 locked this screen",
         "cluma-screen-lock: on 4",  // half a byte
         "cluma-screen-lock: on 4G", // not a digit
         "cluma-screen-lock: on 4A", // capitals are not written
