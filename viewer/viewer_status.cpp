@@ -59,6 +59,7 @@ StatusAction ViewerStatus::OnOutcome(ConnectionOutcome outcome) {
         phase_ = ViewerPhase::refused;
         break;
     case ConnectionOutcome::unreachable:
+    case ConnectionOutcome::tooSlow: // the network to it is too slow to show its screen
         phase_ = ViewerPhase::unreachable;
         break;
     default:

@@ -11,6 +11,7 @@
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <unistd.h>
 #endif
@@ -24,8 +25,21 @@ void Socket::Close() {
     }
 }
 
+// Every message of the room's protocols is written whole, often as one turn of a handshake
+// that waits for the answer: gathering small writes until the last one is acknowledged
+// (Nagle's rule, against a peer that delays its acknowledgements) would cost each such turn
+// 40 ms on Linux and up to 200 ms on Windows.
+static Socket SendingAtOnce(Socket socket) {
+    if (socket.Valid()) {
+        int on = 1;
+        ::setsockopt(socket.Native(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+                     sizeof on);
+    }
+    return socket;
+}
+
 Socket CreateTcpSocket() {
-    return Socket(::socket(AF_INET, SOCK_STREAM | kSocketSystem.socketFlags, 0));
+    return SendingAtOnce(Socket(::socket(AF_INET, SOCK_STREAM | kSocketSystem.socketFlags, 0)));
 }
 
 bool ParseIpv4(const char* text, std::uint32_t& networkOrder) {
@@ -180,7 +194,8 @@ bool StartListening(const Socket& socket, int backlog, int& error) {
 Socket Accept(const Socket& listener, std::string& peerAddress) {
     sockaddr_in peer{};
     SocketLength length = sizeof peer;
-    Socket accepted(AcceptNative(listener.Native(), reinterpret_cast<sockaddr*>(&peer), &length));
+    Socket accepted = SendingAtOnce(
+        Socket(AcceptNative(listener.Native(), reinterpret_cast<sockaddr*>(&peer), &length)));
     if (accepted.Valid()) {
         peerAddress = Ipv4Text(peer.sin_addr.s_addr);
     }

@@ -11,4 +11,6 @@ enum class ConnectionOutcome {
     keyRefused,    // the PC trusts another console key than this console's
     pcKeyChanged,  // the PC showed another key than the one this console knows it by
     noConsoleKey,  // this console has no key to prove itself with
+    tooSlow,       // the server did not finish a message within its deadline
+    unsteady,      // the server changed its screen's size too often
 };

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
-// The largest screen the viewer holds: 16384 pixels on a side and 64 million pixels in all
-// (eight 4K monitors), 256 MiB of frame at most.
+// The largest screen the viewer holds: 16384 pixels on a side and 128 MiB of frame (four 4K
+// monitors). The connection keeps two frames (the one it reads into and the picture the window
+// reads), so a server claiming the most costs 256 MiB, never more.
 inline constexpr std::uint64_t kMaxFrameSide = 16384;
-inline constexpr std::uint64_t kMaxFramePixels = 64ull * 1024 * 1024;
 inline constexpr std::uint64_t kFrameBytesPerPixel = 4;
+inline constexpr std::uint64_t kMaxFrameBytes = 128ull * 1024 * 1024;
 
 // The bytes of a width x height frame in Size, the type the build allocates with (32 bits on
 // i686): nullopt for a negative side, a side or an area above the limits, or a size Size cannot
@@ -23,11 +24,11 @@ template <typename Size> std::optional<Size> FrameBytes(long long width, long lo
     }
     const auto w = static_cast<std::uint64_t>(width);
     const auto h = static_cast<std::uint64_t>(height);
-    if (w > kMaxFrameSide || h > kMaxFrameSide || w * h > kMaxFramePixels) {
-        return std::nullopt; // both sides are at most 2^14 here, so w * h cannot overflow
+    if (w > kMaxFrameSide || h > kMaxFrameSide) {
+        return std::nullopt;
     }
-    const std::uint64_t bytes = w * h * kFrameBytesPerPixel;
-    if (bytes > std::numeric_limits<Size>::max()) {
+    const std::uint64_t bytes = w * h * kFrameBytesPerPixel; // sides of 2^14 at most: no overflow
+    if (bytes > kMaxFrameBytes || bytes > std::numeric_limits<Size>::max()) {
         return std::nullopt;
     }
     return static_cast<Size>(bytes);

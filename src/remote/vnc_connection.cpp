@@ -1,7 +1,10 @@
 #include "remote/vnc_connection.h"
 
 #include "keyed/keyed_client.h"
+#include "platform/local_pair.h"
 #include "platform/net.h"
+#include "remote/frame_copy.h"
+#include "remote/message_deadline.h"
 #include "remote/server_limits.h"
 #include "remote/socket_waker.h"
 #include "remote/thumbnail_scale.h"
@@ -21,11 +24,14 @@
 namespace {
 
 constexpr int kConnectSliceMs = 50; // how often a connect in progress looks at Stop()
-// A connection that is up waits for the server's next message this long at a time: input is
-// sent by the thread that queues it, and Stop() wakes the wait, so the wait is only a
-// safeguard; short, a wall of 30 still screens would wake the console many times a second.
-constexpr unsigned kMessageWaitUs = 5000000;
-constexpr unsigned kReadTimeoutS = 10; // a server silent in the middle of a message is gone
+// A connection that is up waits for the server's next message, or for input to send, this
+// long at a time: queued input and Stop() wake the wait, so the wait is only a safeguard;
+// short, a wall of 30 still screens would wake the console many times a second.
+constexpr int kMessageWaitMs = 5000;
+// A server that changes its screen's size more often than this is ended: each change costs a
+// new frame, and a stream of them would keep the console busy for nothing.
+constexpr int kMostSizeChanges = 20;
+constexpr std::chrono::seconds kSizeChangeWindow{10};
 
 struct InputEvent {
     std::string command; // a whole message of the room's own (the lock, a message), or empty
@@ -49,26 +55,49 @@ struct VncConnection::State {
 
     std::mutex wakerLock;
     std::unique_ptr<SocketWaker> waker;
+    // Ends the connection when the server takes too long over one message: it wakes the
+    // library's socket, so the read in progress fails.
+    MessageDeadline deadline;
 
-    // Held while the library works on the client (it writes the frame and the socket) and
-    // while the window reads the frame; recursive because the library resizes the frame from
-    // inside a message handled under the lock.
-    mutable std::recursive_mutex clientLock;
+    // Only the connection's thread touches the library's client and the frame it draws into;
+    // the window reads the last whole picture, copied under shownLock after each update, so
+    // no lock the window takes is ever held across a read from the network.
     rfbClient* client = nullptr; // set while connected
     std::vector<std::uint8_t> frame;
     int width = 0, height = 0;
+    mutable std::mutex shownLock;
+    std::vector<std::uint8_t> shown;
+    int shownWidth = 0, shownHeight = 0;
+
     bool passwordAsked = false;
     bool screenTooLarge = false; // the server asked for more than the viewer holds
+    // A thumbnail's server has not yet made its screen small: the library is told of a screen
+    // of one pixel, so that it never holds (nor accepts a picture of) the whole screen.
+    bool awaitingScale = false;
+    bool askScale = false; // the scale is to be asked for (again) once the message is handled
+    int serverWidth = 0, serverHeight = 0; // the screen as the server announced it
+    std::deque<std::chrono::steady_clock::time_point> sizeChanges;
+    bool unsteady = false;
     bool dirty = false;
     int dirtyLeft = 0, dirtyTop = 0, dirtyRight = 0, dirtyBottom = 0;
 
     std::mutex inputLock;
     std::deque<InputEvent> input;
+    // Queued input wakes the connection's wait through this pair: the window's thread never
+    // writes to the server itself, where a stalled network would hold it.
+    platform::Socket nudgeWait, nudgeSend;
 
     // The keyed connection beneath the library's socket; it outlives the library's client.
     keyed::KeyedConnection keyed;
 
-    State(VncSettings s, VncListener& l) : settings(std::move(s)), listener(l) {}
+    State(VncSettings s, VncListener& l)
+        : settings(std::move(s)), listener(l),
+          deadline(std::chrono::milliseconds(settings.messageDeadlineMs), [this] { Wake(); }) {
+        if (platform::MakeLocalPair(nudgeWait, nudgeSend)) {
+            platform::SetNonBlocking(nudgeWait, true);
+            platform::SetNonBlocking(nudgeSend, true);
+        }
+    }
     ~State() { keyed.relay.reset(); }
 
     void Run();
@@ -76,11 +105,33 @@ struct VncConnection::State {
     // Proves the console on the connected socket; on success socket is the library's plain end.
     ConnectionOutcome ProveConsole(platform::Socket& socket);
     void Serve(rfbClient* connected);
-    void SendQueuedInput(); // with clientLock held
+    // Waits for the server's next message or queued input; false when the wait failed.
+    bool WaitForServerOrInput(rfbClient* connected, bool& fromServer);
+    void SendQueuedInput(); // on the connection's thread
+    void Wake() {
+        std::lock_guard<std::mutex> hold(wakerLock);
+        if (waker) {
+            waker->Wake();
+        }
+    }
+    ConnectionOutcome EndedAs(ConnectionOutcome otherwise) const {
+        return deadline.Expired() ? ConnectionOutcome::tooSlow
+               : screenTooLarge   ? ConnectionOutcome::tooLarge
+               : unsteady         ? ConnectionOutcome::unsteady
+                                  : otherwise;
+    }
     bool Thumbnail() const { return settings.thumbnailWidth > 0 && settings.thumbnailHeight > 0; }
+    // Whether a screen of this size fits the thumbnail's box (a server's division may round up).
+    bool FitsThumbnail(int w, int h) const {
+        return w <= settings.thumbnailWidth + 1 && h <= settings.thumbnailHeight + 1;
+    }
     // Asks for the screen made small to the thumbnail's box (the server answers with its new
     // size, then the whole of it), or whole when it is small enough already.
     bool AskForThumbnail(rfbClient* connected);
+    // A new frame size: false when the server changes it too often.
+    bool CountSizeChange();
+    // What changed of the frame becomes part of the picture the window reads.
+    void Publish();
 };
 
 namespace {
@@ -112,17 +163,37 @@ rfbClientProtocolExtension kScreenStateExtension = {
 
 rfbBool AllocateFrame(rfbClient* client) {
     VncConnection::State* state = StateOf(client);
-    std::lock_guard<std::recursive_mutex> hold(state->clientLock);
+    if (!state->CountSizeChange()) {
+        return FALSE;
+    }
+    state->serverWidth = client->width;
+    state->serverHeight = client->height;
     // Bounded before anything is allocated: the server chooses the size.
-    const std::optional<std::size_t> bytes = FrameBytes<std::size_t>(client->width, client->height);
-    if (!bytes) {
+    if (!FrameBytes<std::size_t>(client->width, client->height)) {
         state->screenTooLarge = true;
         return FALSE;
     }
+    // A thumbnail whose server has not made its screen small holds one pixel until it has:
+    // the library then takes no picture larger than that, whatever the server claims.
+    state->awaitingScale =
+        state->Thumbnail() && !state->FitsThumbnail(client->width, client->height);
+    if (state->awaitingScale) {
+        client->width = client->height = 1;
+        client->updateRect.x = client->updateRect.y = 0;
+        client->updateRect.w = client->updateRect.h = 1;
+        state->askScale = state->client != nullptr; // the first time, Serve asks
+    }
+    const std::size_t bytes = *FrameBytes<std::size_t>(client->width, client->height);
     try {
-        // A new vector, not assign: a thumbnail's first frame is the whole screen's size, and
-        // its memory goes back once the server has made the screen small.
-        state->frame = std::vector<std::uint8_t>(std::max<std::size_t>(*bytes, 4), 0);
+        // New vectors, not assign: the memory of a larger screen goes back.
+        state->frame = std::vector<std::uint8_t>(std::max<std::size_t>(bytes, 4), 0);
+        if (!state->awaitingScale) {
+            std::vector<std::uint8_t> shown(state->frame.size(), 0);
+            std::lock_guard<std::mutex> hold(state->shownLock);
+            state->shown.swap(shown);
+            state->shownWidth = client->width;
+            state->shownHeight = client->height;
+        }
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
@@ -130,7 +201,7 @@ rfbBool AllocateFrame(rfbClient* client) {
     state->height = client->height;
     client->frameBuffer = state->frame.data();
     state->dirty = false;
-    if (!state->stop) {
+    if (!state->stop && !state->awaitingScale) {
         state->listener.OnFrameResized(state->width, state->height);
     }
     return TRUE;
@@ -154,10 +225,13 @@ void NoteUpdate(rfbClient* client, int x, int y, int w, int h) {
 
 void FinishUpdate(rfbClient* client) {
     VncConnection::State* state = StateOf(client);
-    if (state->dirty && !state->stop) {
-        state->listener.OnRegionUpdated(state->dirtyLeft, state->dirtyTop,
-                                        state->dirtyRight - state->dirtyLeft,
-                                        state->dirtyBottom - state->dirtyTop);
+    if (state->dirty && !state->awaitingScale) {
+        state->Publish();
+        if (!state->stop) {
+            state->listener.OnRegionUpdated(state->dirtyLeft, state->dirtyTop,
+                                            state->dirtyRight - state->dirtyLeft,
+                                            state->dirtyBottom - state->dirtyTop);
+        }
     }
     state->dirty = false;
 }
@@ -262,7 +336,9 @@ void VncConnection::State::Run() {
     handshake->appData.enableJPEG = FALSE;
     handshake->appData.useRemoteCursor = FALSE;
     handshake->appData.shareDesktop = TRUE;
-    handshake->readTimeout = kReadTimeoutS;
+    // The deadline ends a message that takes too long as a whole; the library's own limit on
+    // each read only backs it up.
+    handshake->readTimeout = settings.messageDeadlineMs / 1000 + 1;
     // Our connection, handed over as if the library had accepted it: it skips its own connect.
     handshake->listenSpecified = TRUE;
     handshake->sock = socket.Release();
@@ -271,12 +347,14 @@ void VncConnection::State::Run() {
         handshake->updateRect.x = handshake->updateRect.y = 0;
         handshake->updateRect.w = handshake->updateRect.h = 1;
     }
-    if (!rfbInitClient(handshake, nullptr, nullptr)) {
+    deadline.Begin();
+    const bool initialised = rfbInitClient(handshake, nullptr, nullptr) != FALSE;
+    deadline.End();
+    if (!initialised) {
         // The library has freed the client and closed the socket.
         if (!stop) {
-            listener.OnOutcome(screenTooLarge  ? ConnectionOutcome::tooLarge
-                               : passwordAsked ? ConnectionOutcome::wrongPassword
-                                               : ConnectionOutcome::refused);
+            listener.OnOutcome(EndedAs(passwordAsked ? ConnectionOutcome::wrongPassword
+                                                     : ConnectionOutcome::refused));
         }
         return;
     }
@@ -284,7 +362,7 @@ void VncConnection::State::Run() {
 }
 
 bool VncConnection::State::AskForThumbnail(rfbClient* connected) {
-    const int scale = ThumbnailScale(connected->width, connected->height, settings.thumbnailWidth,
+    const int scale = ThumbnailScale(serverWidth, serverHeight, settings.thumbnailWidth,
                                      settings.thumbnailHeight);
     if (scale == 1) {
         return SendFramebufferUpdateRequest(connected, 0, 0, connected->width, connected->height,
@@ -299,14 +377,58 @@ bool VncConnection::State::AskForThumbnail(rfbClient* connected) {
                             sz_rfbSetScaleMsg) != FALSE;
 }
 
-void VncConnection::State::Serve(rfbClient* connected) {
-    {
-        std::lock_guard<std::recursive_mutex> hold(clientLock);
-        client = connected;
+bool VncConnection::State::CountSizeChange() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!sizeChanges.empty() && now - sizeChanges.front() > kSizeChangeWindow) {
+        sizeChanges.pop_front();
     }
+    sizeChanges.push_back(now);
+    unsteady = sizeChanges.size() > static_cast<std::size_t>(kMostSizeChanges);
+    return !unsteady;
+}
+
+void VncConnection::State::Publish() {
+    std::lock_guard<std::mutex> hold(shownLock);
+    if (shownWidth != width || shownHeight != height || shown.size() < frame.size()) {
+        return; // a size the window was not given: AllocateFrame gives it first
+    }
+    CopyFrameRegion(frame.data(), shown.data(), width, height, dirtyLeft, dirtyTop, dirtyRight,
+                    dirtyBottom);
+}
+
+bool VncConnection::State::WaitForServerOrInput(rfbClient* connected, bool& fromServer) {
+    fromServer = false;
+    // Bytes the library has already read do not wake a wait on the socket.
+    if (connected->buffered > 0) {
+        fromServer = true;
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> hold(inputLock);
+        if (!input.empty()) {
+            return true;
+        }
+    }
+    std::vector<platform::SocketWatch> watches{{connected->sock, false}};
+    if (nudgeWait.Valid()) {
+        watches.push_back({nudgeWait.Native(), false});
+    }
+    if (platform::WaitAnyReadable(watches, kMessageWaitMs) == platform::Wait::failed) {
+        return false;
+    }
+    if (watches.size() > 1 && watches[1].readable) {
+        char drained[64];
+        while (platform::Receive(nudgeWait, drained, sizeof drained) > 0) {
+        }
+    }
+    fromServer = watches[0].readable;
+    return true;
+}
+
+void VncConnection::State::Serve(rfbClient* connected) {
+    client = connected;
     bool up = true;
     if (Thumbnail()) {
-        std::lock_guard<std::recursive_mutex> hold(clientLock);
         up = AskForThumbnail(connected);
     }
     if (!stop) {
@@ -315,21 +437,18 @@ void VncConnection::State::Serve(rfbClient* connected) {
         listener.OnOutcome(ConnectionOutcome::connected);
     }
     while (up && !stop) {
-        bool queued = false;
-        {
-            std::lock_guard<std::mutex> hold(inputLock);
-            queued = !input.empty();
-        }
-        // Bytes the library has already read do not wake a wait on the socket.
-        int waiting = connected->buffered > 0 ? 1
-                      : queued                ? 0
-                                              : WaitForMessage(connected, kMessageWaitUs);
-        if (waiting < 0) {
+        bool fromServer = false;
+        if (!WaitForServerOrInput(connected, fromServer)) {
             break;
         }
-        std::lock_guard<std::recursive_mutex> hold(clientLock);
-        if (waiting > 0) {
+        if (fromServer) {
+            deadline.Begin();
             up = HandleRFBServerMessage(connected) != FALSE;
+            deadline.End();
+        }
+        if (up && askScale) {
+            askScale = false;
+            up = AskForThumbnail(connected);
         }
         SendQueuedInput();
     }
@@ -337,13 +456,10 @@ void VncConnection::State::Serve(rfbClient* connected) {
         std::lock_guard<std::mutex> hold(wakerLock);
         waker.reset();
     }
-    {
-        std::lock_guard<std::recursive_mutex> hold(clientLock);
-        client = nullptr;
-        rfbClientCleanup(connected); // closes the socket; the frame is ours and stays
-    }
+    client = nullptr;
+    rfbClientCleanup(connected); // closes the socket; the frames are ours and stay
     if (!stop) {
-        listener.OnOutcome(screenTooLarge ? ConnectionOutcome::tooLarge : ConnectionOutcome::lost);
+        listener.OnOutcome(EndedAs(ConnectionOutcome::lost));
     }
 }
 
@@ -377,12 +493,7 @@ VncConnection::~VncConnection() {
 
 void VncConnection::Stop() {
     state_->stop = true;
-    {
-        std::lock_guard<std::mutex> hold(state_->wakerLock);
-        if (state_->waker) {
-            state_->waker->Wake();
-        }
-    }
+    state_->Wake();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -395,11 +506,11 @@ void Queue(VncConnection::State& state, const InputEvent& event) {
         std::lock_guard<std::mutex> hold(state.inputLock);
         state.input.push_back(event);
     }
-    // Sent at once when the connection's thread is waiting for the server; else it sends the
-    // queue itself as soon as it has handled the message it is reading.
-    std::unique_lock<std::recursive_mutex> hold(state.clientLock, std::try_to_lock);
-    if (hold.owns_lock()) {
-        state.SendQueuedInput();
+    // The connection's thread sends it: at once when it waits for the server, else as soon
+    // as it has handled the message it is reading. A full pair is a wake-up already pending.
+    if (state.nudgeSend.Valid()) {
+        const char nudge = 0;
+        platform::Send(state.nudgeSend, &nudge, 1);
     }
 }
 
@@ -428,9 +539,9 @@ void VncConnection::SendCommand(const ScreenCommand& command) {
 }
 
 void VncConnection::ReadFrame(const std::function<void(const FrameView&)>& use) const {
-    std::lock_guard<std::recursive_mutex> hold(state_->clientLock);
-    if (state_->width <= 0 || state_->height <= 0) {
+    std::lock_guard<std::mutex> hold(state_->shownLock);
+    if (state_->shownWidth <= 0 || state_->shownHeight <= 0) {
         return;
     }
-    use(FrameView{state_->frame.data(), state_->width, state_->height});
+    use(FrameView{state_->shown.data(), state_->shownWidth, state_->shownHeight});
 }

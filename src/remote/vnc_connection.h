@@ -46,9 +46,13 @@ struct VncSettings {
     std::optional<keyed::SecretKey> consoleKey;
     std::function<bool(const keyed::PublicKey&)> acceptPc;
     // A thumbnail: the server is asked to send its screen made small to fit this box (it
-    // scales on its side), and never sends it whole. 0: the screen as it is.
+    // scales on its side), and never sends it whole: the connection never holds a frame larger
+    // than the box. 0: the screen as it is.
     int thumbnailWidth = 0;
     int thumbnailHeight = 0;
+    // Each whole message from the server (and the screen's handshake after the proof) must
+    // arrive within this, or the connection ends as too slow.
+    int messageDeadlineMs = 10000;
 };
 
 // The frame as the window reads it: rows top-down, 4 bytes a pixel in the order blue, green,
@@ -78,8 +82,9 @@ public:
     // The lock, the unlock or a message for the PC; dropped while not connected.
     void SendCommand(const ScreenCommand& command);
 
-    // Runs use with the frame while the connection cannot change it; not at all before the
-    // server's first frame size is known.
+    // Runs use with the last whole picture (the connection reads into a frame of its own and
+    // copies what changed here after each whole update, so this never waits for the network);
+    // not at all before the server's first frame size is known.
     void ReadFrame(const std::function<void(const FrameView&)>& use) const;
 
     struct State;

@@ -9,9 +9,19 @@ const char* WhyNoPicture(ConnectionOutcome outcome) {
     case ConnectionOutcome::unreachable:
     case ConnectionOutcome::lost:
         return "not answering";
+    case ConnectionOutcome::tooSlow:
+        return "too slow"; // it could not send one message within its deadline
+    case ConnectionOutcome::tooLarge:
+        return "screen not made small"; // its server does not scale its screen to the tile
+    case ConnectionOutcome::unsteady:
+        return "screen size keeps changing";
+    case ConnectionOutcome::keyRefused:
+        return "trusts another console";
+    case ConnectionOutcome::pcKeyChanged:
+        return "this PC's key changed";
     case ConnectionOutcome::connected:
         return "";
-    default: // the PC or this console turned the other away: another key, password or size
+    default: // the PC turned this console away: the password, or no key to prove itself with
         return "refused";
     }
 }
@@ -25,6 +35,9 @@ WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
         });
         if (twice) {
             continue;
+        }
+        if (next.size() >= kMostWallTiles) {
+            break; // a search answered by more than a subnet holds
         }
         const int kept = IndexOf(pc.address);
         if (kept >= 0) {

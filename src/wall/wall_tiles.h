@@ -7,6 +7,7 @@
 #include "room/screen_commands.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ std::string WallCaption(const WallTile& tile);
 
 // Which PCs a command of the wall goes to.
 enum class WallTargets { all, selected };
+
+// The wall holds one tile for each host of the console's /24, and no more: each tile costs a
+// connection, a thread and a picture.
+inline constexpr std::size_t kMostWallTiles = 254;
 
 // How long a PC without a picture waits before it is tried again.
 inline constexpr std::chrono::seconds kWallTryAgainAfter{5};

@@ -111,10 +111,16 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
         O outcome;
         const char* why;
     } cases[] = {
-        {O::refused, "no screen server"}, {O::unreachable, "not answering"},
-        {O::lost, "not answering"},       {O::wrongPassword, "refused"},
-        {O::keyRefused, "refused"},       {O::pcKeyChanged, "refused"},
-        {O::tooLarge, "refused"},         {O::noConsoleKey, "refused"},
+        {O::refused, "no screen server"},
+        {O::unreachable, "not answering"},
+        {O::lost, "not answering"},
+        {O::wrongPassword, "refused"},
+        {O::keyRefused, "trusts another console"},
+        {O::pcKeyChanged, "this PC's key changed"},
+        {O::tooLarge, "screen not made small"},
+        {O::noConsoleKey, "refused"},
+        {O::tooSlow, "too slow"},
+        {O::unsteady, "screen size keeps changing"},
     };
     const auto start = WallTiles::Clock::now();
     for (const auto& c : cases) {

@@ -153,11 +153,12 @@ template <typename Size> void ExpectFrameBytes() {
     const Case cases[] = {
         {1280, 800, 1280ull * 800 * 4},
         {0, 0, 0},
-        {16384, 4096, 16384ull * 4096 * 4}, // the area's cap exactly
+        {16384, 2048, 16384ull * 2048 * 4}, // the bytes' cap exactly
         {16384, 1, 16384ull * 4},
         {16385, 1, std::nullopt}, // one above the side's cap
         {1, 16385, std::nullopt},
-        {16384, 4097, std::nullopt}, // one row above the area's cap
+        {16384, 2049, std::nullopt}, // one row above the bytes' cap
+        {16384, 4096, std::nullopt}, // what a hostile server claimed: 256 MiB a frame
         {8193, 8192, std::nullopt},
         {32768, 32769, std::nullopt}, // wrapped to 131,072 bytes in 32 bits
         {30000, 30000, std::nullopt},

@@ -204,6 +204,7 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         width_ = width;
         height_ = height;
+        largestFrame_ = std::max(largestFrame_, width * height);
     }
     void OnRegionUpdated(int x, int y, int width, int height) override {
         std::lock_guard<std::mutex> hold(lock_);
@@ -237,6 +238,10 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return largestRegion_;
     }
+    int LargestFrame() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return largestFrame_;
+    }
 
 private:
     std::mutex lock_;
@@ -245,6 +250,7 @@ private:
     int width_ = 0, height_ = 0;
     bool wholeFrame_ = false;
     int largestRegion_ = 0; // in pixels: what the server sent at once
+    int largestFrame_ = 0;  // in pixels: the largest frame the window was told of
     std::string name_;
 };
 
@@ -474,6 +480,7 @@ TEST(VncConnection, AThumbnailIsMadeSmallByTheServerAndNeverSentWhole) {
             },
             kBoundMs));
         EXPECT_LE(recorder.LargestRegion(), width * height);
+        EXPECT_LE(recorder.LargestFrame(), width * height) << "a frame of the whole screen";
     }
 }
 
@@ -496,6 +503,107 @@ TEST(VncConnection, StopEndsItAtOnceWhileTheServerSaysNothing) {
     EXPECT_TRUE(WaitFor([&] { return stopped.load(); }, 3000));
     stopper.join();
     EXPECT_TRUE(recorder.Outcomes().empty());
+}
+
+// A screen server on a slow or hostile link: it meets the viewer as RFB 3.8 without a
+// password, claims a screen, then drips one update a byte every 50 ms, for as long as it runs.
+class DrippingServer {
+public:
+    DrippingServer() {
+        int error = 0;
+        listener_ = platform::Listen("127.0.0.1", 0, 4, error);
+        serving_ = std::thread([this] { Serve(); });
+    }
+    ~DrippingServer() {
+        stop_ = true;
+        serving_.join();
+    }
+    std::uint16_t Port() const { return platform::LocalPort(listener_); }
+    // How many bytes of the update it has dripped so far.
+    int Dripped() const { return dripped_.load(); }
+
+private:
+    void Serve() {
+        std::string peer;
+        while (!stop_ && platform::WaitReadable(listener_, 50) != platform::Wait::ready) {
+        }
+        platform::Socket viewer = platform::Accept(listener_, peer);
+        char reply[64];
+        const auto take = [&](int bytes) {
+            for (int got = 0; got < bytes && !stop_;) {
+                if (platform::WaitReadable(viewer, 50) == platform::Wait::ready) {
+                    const int n = platform::Receive(viewer, reply, bytes - got);
+                    if (n <= 0) {
+                        return false;
+                    }
+                    got += n;
+                }
+            }
+            return !stop_;
+        };
+        const auto send = [&](const std::string& bytes) {
+            return platform::Send(viewer, bytes.data(), int(bytes.size())) == int(bytes.size());
+        };
+        const std::string init("\x00\x40\x00\x30"                         // 64 x 48
+                               "\x20\x18\x00\x01\x00\xff\x00\xff\x00\xff" // 32 bits, true colour
+                               "\x10\x08\x00\x00\x00\x00"                 // shifts, padding
+                               "\x00\x00\x00\x04"                         // the name's length
+                               "drip",
+                               28);
+        const std::string update("\x00\x00\x00\x01"                 // one rectangle
+                                 "\x00\x00\x00\x00\x00\x40\x00\x30" // the whole screen
+                                 "\x00\x00\x00\x00",                // raw
+                                 16);
+        if (!viewer.Valid() || !send("RFB 003.008\n") || !take(12) || !send("\x01\x01") ||
+            !take(1) || !send(std::string(4, '\0')) || !take(1) || !send(init) || !send(update)) {
+            return;
+        }
+        while (!stop_ && send(std::string(1, '\x7f'))) {
+            ++dripped_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    platform::Socket listener_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> dripped_{0};
+    std::thread serving_;
+};
+
+// The window reads the last whole picture at once while a server drips its next update, and
+// a server that cannot finish an update within the deadline is ended as too slow.
+TEST(VncConnection, ASlowServerNeverHoldsTheWindowAndEndsAsTooSlow) {
+    const struct {
+        int deadlineMs;
+        std::vector<ConnectionOutcome> outcomes;
+    } cases[] = {
+        {60000, {ConnectionOutcome::connected}},
+        {300, {ConnectionOutcome::connected, ConnectionOutcome::tooSlow}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deadlineMs);
+        DrippingServer server;
+        Door door(server.Port());
+        Recorder recorder;
+        VncSettings settings = Settings(door.Port(), "fernway_417");
+        settings.messageDeadlineMs = c.deadlineMs;
+        VncConnection connection(settings, recorder);
+        if (c.outcomes.size() == 1) {
+            // Well inside the update, which lasts ten minutes: only a read that never waits for
+            // the network returns in time.
+            ASSERT_TRUE(WaitFor([&] { return server.Dripped() > 3; }, kBoundMs));
+            std::atomic<bool> read{false};
+            std::thread reader([&] {
+                connection.ReadFrame([](const FrameView&) {});
+                read = true;
+            });
+            EXPECT_TRUE(WaitFor([&] { return read.load(); }, kBoundMs)) << "the window waited";
+            connection.Stop();
+            reader.join();
+        }
+        ASSERT_TRUE(recorder.WaitForOutcomes(c.outcomes.size()));
+        EXPECT_EQ(recorder.Outcomes(), c.outcomes);
+    }
 }
 
 TEST(AgentName, IsWhatTheAgentSendsCutToTheProbesLimitOrEmptyWithoutAnAgent) {
