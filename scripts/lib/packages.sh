@@ -16,6 +16,8 @@ CLUMA_BUILD_PACKAGES=(cmake g++ make binutils googletest libgtest-dev libgmock-d
 CLUMA_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick tigervnc-viewer)
 # The benchmarks' peer screen server, serving the same display as the project's.
 CLUMA_BENCH_PACKAGES=(x11vnc)
+# The demo's PCs: each a small X display of its own with a clock, served by x11vnc.
+CLUMA_DEMO_PACKAGES=(x11vnc x11-apps x11-xserver-utils)
 
 ensure_packages() {
   local missing=()

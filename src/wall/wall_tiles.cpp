@@ -43,8 +43,7 @@ WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
         if (kept >= 0) {
             next.push_back(tiles_[kept]);
         } else {
-            next.push_back(
-                WallTile{pc.address, "", TileLook::waiting, "", false, {}, {}, false, false});
+            next.push_back(WallTile{pc.address, "", TileLook::waiting});
             changes.connect.push_back(pc.address);
         }
         next.back().name = pc.name;
@@ -75,27 +74,39 @@ void WallTiles::Shown(const std::string& address) {
     if (index >= 0) {
         tiles_[index].look = TileLook::showing;
         tiles_[index].why.clear();
+        tiles_[index].keyRefusedOnce = false;
     }
 }
 
 void WallTiles::Ended(const std::string& address, ConnectionOutcome outcome,
                       Clock::time_point now) {
     const int index = IndexOf(address);
-    if (index >= 0) {
-        tiles_[index].look = TileLook::missing;
-        tiles_[index].why = WhyNoPicture(outcome);
-        tiles_[index].state.reset(); // told again once connected again
-        tiles_[index].pictured = false;
-        tiles_[index].tryAgainAt = now + kWallTryAgainAfter;
+    if (index < 0) {
+        return;
     }
+    WallTile& tile = tiles_[index];
+    tile.state.reset(); // told again once connected again
+    tile.pictured = false;
+    if (outcome == ConnectionOutcome::keyRefused && !tile.keyRefusedOnce) {
+        tile.keyRefusedOnce = true;
+        tile.look = TileLook::waiting;
+        tile.tryAgainAt = now + kWallKeyRefusedTryAgainAfter;
+        return;
+    }
+    tile.look = TileLook::missing;
+    tile.why = WhyNoPicture(outcome);
+    tile.tryAgainAt = now + kWallTryAgainAfter;
 }
 
 std::vector<std::string> WallTiles::DueAgain(Clock::time_point now) {
     std::vector<std::string> due;
     for (WallTile& tile : tiles_) {
-        if (tile.look == TileLook::missing && tile.tryAgainAt <= now) {
+        const bool retrying = tile.look == TileLook::missing ||
+                              (tile.look == TileLook::waiting && tile.keyRefusedOnce);
+        if (retrying && tile.tryAgainAt <= now) {
             due.push_back(tile.address);
             tile.look = TileLook::waiting;
+            tile.tryAgainAt = Clock::time_point::max(); // once: its connection is under way
         }
     }
     return due;

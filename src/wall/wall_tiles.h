@@ -35,6 +35,10 @@ struct WallTile {
     std::optional<ScreenState> state;
     bool pictured = false; // a picture came (a room's server reports before its first picture)
     bool selected = false;
+    // The PC's server turned this console's key away once since the tile last showed a
+    // picture: tried again soon, unseen, before the tile says so (a trial room's screen server
+    // takes the key only once its agent has kept it, which the console's proof does beside).
+    bool keyRefusedOnce = false;
 };
 
 // The line beneath a tile: the PC's name, and what the presenter should know of it.
@@ -47,8 +51,10 @@ enum class WallTargets { all, selected };
 // connection, a thread and a picture.
 inline constexpr std::size_t kMostWallTiles = 254;
 
-// How long a PC without a picture waits before it is tried again.
+// How long a PC without a picture waits before it is tried again; a first refusal of the key
+// is tried again sooner.
 inline constexpr std::chrono::seconds kWallTryAgainAfter{5};
+inline constexpr std::chrono::seconds kWallKeyRefusedTryAgainAfter{1};
 
 // What a tile says when a connection ends without a picture, or loses it.
 const char* WhyNoPicture(ConnectionOutcome outcome);

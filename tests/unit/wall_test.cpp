@@ -115,7 +115,6 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
         {O::unreachable, "not answering"},
         {O::lost, "not answering"},
         {O::wrongPassword, "refused"},
-        {O::keyRefused, "trusts another console"},
         {O::pcKeyChanged, "this PC's key changed"},
         {O::tooLarge, "screen not made small"},
         {O::noConsoleKey, "refused"},
@@ -135,6 +134,44 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
         EXPECT_EQ(tiles.DueAgain(start + std::chrono::seconds(5)), Strings({"127.0.0.7"}));
         EXPECT_EQ(tiles.Tiles()[0].look, TileLook::waiting);
         EXPECT_TRUE(tiles.DueAgain(start + std::chrono::seconds(60)).empty()) << "once";
+    }
+}
+
+// A trial room's screen server takes the console's key only once its agent has kept it, which
+// the console's proof does beside the wall: the first refusal is tried again after a second,
+// unseen; only a refusal that stays is shown, and a picture in between starts the count again.
+TEST(WallTiles, AKeyRefusedIsShownOnlyWhenItStays) {
+    const auto start = WallTiles::Clock::now();
+    const auto at = [&](int ms) { return start + std::chrono::milliseconds(ms); };
+    WallTiles tiles;
+    tiles.Follow({{"127.0.0.7", "PC 7"}});
+    const WallTile& tile = tiles.Tiles()[0];
+    const struct {
+        int ms;
+        bool shown, refused; // the connection: showed the screen, or refused the key
+        TileLook look;
+        const char* why;
+        std::vector<std::string> due; // at ms, then at ms + 500
+    } steps[] = {
+        {0, false, true, TileLook::waiting, "", {}},
+        {1000, false, false, TileLook::waiting, "", {"127.0.0.7"}},
+        {1100, false, true, TileLook::missing, "trusts another console", {}},
+        {6100, false, false, TileLook::waiting, "trusts another console", {"127.0.0.7"}},
+        {6200, true, false, TileLook::showing, "", {}},
+        {9000, false, true, TileLook::waiting, "", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ms);
+        if (step.shown) {
+            tiles.Shown("127.0.0.7");
+        }
+        if (step.refused) {
+            tiles.Ended("127.0.0.7", ConnectionOutcome::keyRefused, at(step.ms));
+        }
+        EXPECT_EQ(tiles.DueAgain(at(step.ms)), step.due);
+        EXPECT_TRUE(tiles.DueAgain(at(step.ms + 500)).empty()) << "tried twice";
+        EXPECT_EQ(tile.look, step.look);
+        EXPECT_EQ(tile.why, step.why);
     }
 }
 
