@@ -43,7 +43,9 @@ WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
         if (kept >= 0) {
             next.push_back(tiles_[kept]);
         } else {
-            next.push_back(WallTile{pc.address, "", TileLook::waiting});
+            WallTile tile;
+            tile.address = pc.address;
+            next.push_back(std::move(tile));
             changes.connect.push_back(pc.address);
         }
         next.back().name = pc.name;
