@@ -168,15 +168,15 @@ rfbBool AllocateFrame(rfbClient* client) {
     }
     state->serverWidth = client->width;
     state->serverHeight = client->height;
-    // Bounded before anything is allocated: the server chooses the size.
-    if (!FrameBytes<std::size_t>(client->width, client->height)) {
-        state->screenTooLarge = true;
-        return FALSE;
-    }
     // A thumbnail whose server has not made its screen small holds one pixel until it has:
     // the library then takes no picture larger than that, whatever the server claims.
     state->awaitingScale =
         state->Thumbnail() && !state->FitsThumbnail(client->width, client->height);
+    // Bounded before anything is allocated: the server chooses the size.
+    if (!state->awaitingScale && !FrameBytes<std::size_t>(client->width, client->height)) {
+        state->screenTooLarge = true;
+        return FALSE;
+    }
     if (state->awaitingScale) {
         client->width = client->height = 1;
         client->updateRect.x = client->updateRect.y = 0;
