@@ -156,8 +156,8 @@ void ScreenWindows::Lock(std::wstring line) {
 
 void ScreenWindows::Unlock() {
     const bool wasUp = lock_.Up();
-    input_.Release();
     lock_.Close();
+    input_.Release(); // the student's keys and clicks come back once the lock is gone
     desktopSwitched_.store(false);
     // A message that came while the lock was up is there, beneath where the lock was.
     if (wasUp) {
