@@ -64,12 +64,12 @@ TEST(InputDesktopRule, WhileLockedAnyDesktopButTheDefaultAndWindowsOwnIsLeftAndS
         Action action;
     };
     const Case cases[] = {
-        {"Default", true, Action::stay},       {"default", true, Action::stay},
-        {"Winlogon", true, Action::stay},      {"WINLOGON", true, Action::stay},
-        {"Screen-saver", true, Action::stay},  {"Students", true, Action::switchBack},
+        {"Default", true, Action::stay},        {"default", true, Action::stay},
+        {"Winlogon", true, Action::stay},       {"WINLOGON", true, Action::stay},
+        {"Screen-saver", true, Action::stay},   {"Students", true, Action::switchBack},
         {"Defaults", true, Action::switchBack}, {"Defaul", true, Action::switchBack},
-        {"", true, Action::switchBack},        {std::nullopt, true, Action::switchBack},
-        {"Students", false, Action::stay},     {std::nullopt, false, Action::stay},
+        {"", true, Action::switchBack},         {std::nullopt, true, Action::switchBack},
+        {"Students", false, Action::stay},      {std::nullopt, false, Action::stay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.value_or("(unreadable)") + (c.locked ? " locked" : " unlocked"));
@@ -89,13 +89,13 @@ TEST(RestartPace, QuickEndsDoubleThePauseUpToThirtySecondsSaidOncePerStep) {
         bool say;
     };
     const std::vector<End> ends = {
-        {50, true, 200, true},      {50, true, 400, true},     {90, true, 800, true},
-        {50, true, 1600, true},     {50, true, 3200, true},    {50, true, 6400, true},
-        {50, true, 12800, true},    {50, true, 25600, true},   {50, true, 30000, true},
+        {50, true, 200, true},      {50, true, 400, true},      {90, true, 800, true},
+        {50, true, 1600, true},     {50, true, 3200, true},     {50, true, 6400, true},
+        {50, true, 12800, true},    {50, true, 25600, true},    {50, true, 30000, true},
         {50, true, 30000, false},   {9999, true, 30000, false}, // still a quick end
-        {10000, true, 200, true},   {50, true, 400, true},     // a run that lasted
+        {10000, true, 200, true},   {50, true, 400, true},      // a run that lasted
         {60000, false, 2000, true}, {60000, false, 2000, true}, {50, false, 4000, true},
-        {50, false, 8000, true},    {50, true, 1600, true},    {50, false, 30000, true},
+        {50, false, 8000, true},    {50, true, 1600, true},     {50, false, 30000, true},
         {50, false, 30000, false},
     };
     RestartPace pace;
