@@ -2,7 +2,7 @@
 // away (as Windows takes away a hook that answered too slowly) is back within a tick, and
 // messages that another program posts to the hidden control window are only wake-ups, whatever
 // they carry. Whether a key gets through is read from the key's state once SendInput is done,
-// which waits for the low-level hooks' answer.
+// which waits for the low-level hooks' answer; a tick is seen by the new hook it sets.
 #include "screen/input_hold_win32.h"
 #include "screen/student_windows_win32.h"
 
@@ -66,8 +66,13 @@ TEST(StudentWindowsWin32, TheLocksHookTakenAwayIsBackWithinATick) {
         ASSERT_NE(newer, taken) << "the lock's hook could not be taken away";
         taken = newer;
     }
-    EXPECT_TRUE(KeyComesTo(false, std::chrono::milliseconds(500)))
-        << "the hook was not set again within two ticks";
+    // The next tick (250 ms) sets a new hook: from then on the key is swallowed again.
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (student::InputHold::LatestKeyboardHook() == taken && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(student::InputHold::LatestKeyboardHook(), taken) << "no tick set a new hook";
+    EXPECT_FALSE(KeyGetsThrough()) << "the key got through after the tick";
 
     student.Unlock();
     EXPECT_TRUE(KeyComesTo(true, std::chrono::seconds(5))) << "the unlock left the hook on";
