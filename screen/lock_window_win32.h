@@ -34,6 +34,7 @@ private:
     void Paint(HWND window);
     HBRUSH Brush() const;
 
+    ThreadBinding<LockWindow> binding_{this};
     HINSTANCE instance_ = nullptr;
     RegisteredClass class_;
     platform::GdiObject<HBRUSH> brush_;

@@ -59,7 +59,7 @@ bool MessageWindow::Make() {
     window_ = OwnedWindow(::CreateWindowExW(
         WS_EX_TOPMOST, kMessageClass, kMessageTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
         work.left + (Width(work) - width) / 2, work.top + (Height(work) - height) / 2, width,
-        height, nullptr, nullptr, instance_, this));
+        height, nullptr, nullptr, instance_, nullptr));
     if (!window_) {
         return false;
     }

@@ -39,6 +39,7 @@ private:
     RECT TextArea(HWND window) const;
     void Paint(HWND window);
 
+    ThreadBinding<MessageWindow> binding_{this};
     std::atomic<std::uint32_t>& closed_;
     HINSTANCE instance_ = nullptr;
     UINT dpi_ = 96;

@@ -26,6 +26,24 @@ constexpr UINT kSystemTimer = 0x0118;
 constexpr UINT_PTR kTick = 1;
 constexpr UINT kTickMs = 250;
 
+// Messages that no part of this program posts, and Windows never does: another program's, which
+// could make a window forget itself (its end, as if destroyed) or have DispatchMessage call
+// whatever a timer message points at (this thread's timers have no procedure).
+bool PostedFromElsewhere(const MSG& message) {
+    switch (message.message) {
+    case WM_TIMER:
+    case kSystemTimer:
+        return message.lParam != 0;
+    case WM_NCCREATE:
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The windows' thread's own state: every window, hook, timer and GDI object of the student's
 // screen, touched by this thread alone.
 class ScreenWindows {
@@ -54,6 +72,7 @@ private:
     void FollowInputDesktop();
     HWND LockHandle() const { return lock_.Up() ? lock_.Handle() : nullptr; }
 
+    student::ThreadBinding<ScreenWindows> binding_{this};
     StudentRequests& requests_;
     std::atomic<bool>& desktopSwitched_;
     HINSTANCE instance_;
@@ -77,7 +96,7 @@ bool ScreenWindows::Start(std::string& error) {
         return false;
     }
     control_ = OwnedWindow(::CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                             nullptr, instance_, this));
+                                             nullptr, instance_, nullptr));
     if (!control_) {
         error = "cannot make the student screen's hidden window: " +
                 platform::ErrorText(::GetLastError());
@@ -90,10 +109,7 @@ bool ScreenWindows::Start(std::string& error) {
 void ScreenWindows::Pump() {
     MSG message{};
     while (!ending_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // A timer message with a procedure in it would have DispatchMessage call whatever it
-        // points at; this thread's timers have none, so such a message came from elsewhere.
-        if ((message.message == WM_TIMER || message.message == kSystemTimer) &&
-            message.lParam != 0) {
+        if (PostedFromElsewhere(message)) {
             continue;
         }
         // Enter, Esc and Tab in the message window as in a dialog.

@@ -76,17 +76,25 @@ private:
     HGDIOBJ old_;
 };
 
-// The object a window was made for (the last argument of CreateWindowExW), kept in the window
-// from WM_NCCREATE on, and the message handed to its handler; before WM_NCCREATE, Windows'
-// default. The window's procedure, for a class whose handler is Owner::OnMessage.
+// The object of this thread that the windows of a class hand their messages to. Kept by the
+// thread, not in the window: a window's own data (SetWindowLongPtr) may be rewritten by another
+// program of the session, a thread's variable may not. Each class has one such object per
+// thread; it binds itself for its lifetime, as its first member, so that its windows (destroyed
+// with its later members) still reach it.
+template <class Owner> inline thread_local Owner* threadOwner = nullptr;
+
+template <class Owner> class ThreadBinding {
+public:
+    explicit ThreadBinding(Owner* owner) { threadOwner<Owner> = owner; }
+    ~ThreadBinding() { threadOwner<Owner> = nullptr; }
+    ThreadBinding(const ThreadBinding&) = delete;
+    ThreadBinding& operator=(const ThreadBinding&) = delete;
+};
+
+// The window procedure of a class whose messages go to Owner::OnMessage of this thread's Owner.
 template <class Owner>
 LRESULT CALLBACK OwnedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* owner = reinterpret_cast<Owner*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    Owner* owner = threadOwner<Owner>;
     if (owner == nullptr) {
         return ::DefWindowProcW(window, message, wParam, lParam);
     }

@@ -84,7 +84,7 @@ void CALLBACK Trap(HWND, UINT, UINT_PTR, DWORD) {
     ++trapped;
 }
 
-TEST(StudentWindowsWin32, TheControlWindowTakesNothingFromAMessage) {
+TEST(StudentWindowsWin32, TheWindowsTakeNothingFromAPostedMessage) {
     StudentWindows student;
     std::string error;
     ASSERT_TRUE(student.Ready(error)) << error;
@@ -104,9 +104,22 @@ TEST(StudentWindowsWin32, TheControlWindowTakesNothingFromAMessage) {
          std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
         message = ::FindWindowW(L"ClumaScreenMessage", L"Message from the presenter");
     }
-    EXPECT_NE(message, nullptr) << "the message never showed";
+    ASSERT_NE(message, nullptr) << "the message never showed";
     EXPECT_EQ(LockWindow(), nullptr) << "a posted message locked the screen";
     EXPECT_EQ(trapped.load(), 0) << "the posted timer's procedure was called";
+
+    // A window's end posted as a message, which would have it forget a window still shown;
+    // the lock asked after it is carried out after it.
+    ASSERT_TRUE(::PostMessageW(message, WM_NCDESTROY, 0, 0));
+    ASSERT_TRUE(::PostMessageW(control, WM_NCDESTROY, 0, 0));
+    student.Lock("Pens down");
+    for (auto end = Clock::now() + std::chrono::seconds(5);
+         LockWindow() == nullptr && Clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    }
+    ASSERT_NE(LockWindow(), nullptr) << "the lock never showed";
+    EXPECT_TRUE(::IsWindow(message));
+    EXPECT_TRUE(student.MessageOpen()) << "the message is shown but said closed";
 }
 
 } // namespace
