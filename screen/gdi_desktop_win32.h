@@ -1,11 +1,13 @@
 // The desktop of the session this program runs in, read with GDI and driven with SendInput:
 // the primary monitor, in physical pixels (the program's manifest declares it DPI aware, so
-// Windows scales none of what it reads or sends). Ctrl+Alt+Del it asks of the launcher service,
-// through the event the service gave it.
+// Windows scales none of what it reads or sends), of whichever desktop takes the input now
+// (the serving thread follows it: screen/input_desktop_win32.h). Ctrl+Alt+Del it asks of the
+// launcher service, through the event the service gave it.
 #pragma once
 
 #include "platform/owners_win32.h"
 #include "screen/desktop.h"
+#include "screen/input_desktop_win32.h"
 
 #include <windows.h>
 
@@ -39,4 +41,5 @@ private:
     CursorShape cursor_;
     int buttons_ = 0;
     HANDLE secureAttention_;
+    InputDesktopFollower inputDesktop_;
 };

@@ -1,10 +1,11 @@
-// How a lock outlives the screen server and the PC's restart. The server runs as the student,
-// so whatever it could write the student could undo: it says each change of the lock as a line
-// of its output instead, which only the launcher service reads (the student cannot reach the
-// server's output), and the service keeps the line in a file of its folder, which every user
-// may read and only the service and administrators may change. The server reads that file when
-// it starts. The lock's text is written in hexadecimal, so that no byte of it can end the line
-// or pass for another.
+// How a lock outlives the screen server and the PC's restart. The server runs as SYSTEM in the
+// student's session; rather than write into the service's folder itself (which the service
+// holds open for as long as it runs, so that nobody renames or replaces it), it says each
+// change of the lock as a line of its output, which only the launcher service reads (the
+// student cannot reach the server's output), and the service keeps the line in a file of its
+// folder, which every user may read and only the service and administrators may change. The server
+// reads that file when it starts. The lock's text is written in hexadecimal, so that no byte of it
+// can end the line or pass for another.
 #pragma once
 
 #include <optional>

@@ -152,8 +152,9 @@ void ScreenServer::TakeCommand(const ScreenCommand& command, const char* console
 }
 
 ScreenState ScreenServer::StateNow() const {
-    return ScreenState{lock_.Locked(),
-                       settings_.student != nullptr && settings_.student->MessageOpen()};
+    return ScreenState{
+        lock_.Locked(), settings_.student != nullptr && settings_.student->MessageOpen(),
+        settings_.student != nullptr && lock_.Locked() && settings_.student->DesktopSwitched()};
 }
 
 void ScreenServer::KeepLockAndReport() {

@@ -1,7 +1,7 @@
 // cluma-screen.exe: serves the desktop of the session it runs in to the room's console: only a
 // connection that proves the room's console key (and is shown this PC's key) sees the screen.
-// The launcher service starts it in the logged-on user's session; its lines go to standard
-// output, which the launcher points at the screen server's log.
+// The launcher service starts it in the logged-on user's session, as SYSTEM (not as the user);
+// its lines go to standard output, which the launcher points at the screen server's log.
 #include "keyed/key_store.h"
 #include "node/console_key_setting.h"
 #include "node/console_key_trust.h"

@@ -34,15 +34,16 @@ SessionProcess StartInSession(DWORD session, const std::string& commandLine,
                               const std::string& folder, HANDLE output, HANDLE alsoInherited,
                               std::string& error);
 
-// What StartInSession does once it holds the user's primary token: starts the program as that
-// token's user, suspended; puts it in a job of its own that kills on close; then lets it run.
+// What StartInSession does once it holds a primary token for the user's session (a copy of the
+// service's own, SYSTEM's, moved to that session): starts the program as that token's account,
+// suspended; puts it in a job of its own that kills on close; then lets it run.
 // The process and its first thread are made with the security of kServerProcessSecurity and
 // kServerThreadSecurity, so that only SYSTEM may end, suspend or read into them.
 SessionProcess StartAsUser(HANDLE token, const std::string& commandLine, const std::string& folder,
                            HANDLE output, HANDLE alsoInherited, std::string& error);
 
-// Who may do what to the program's process. It runs as the student, who would by default own
-// it and hold every right to it (to end it, suspend it, write into its memory); the DACL is
+// Who may do what to the program's process. It runs as SYSTEM, but in the student's session
+// beside the student's programs, so nothing is left to the token's default DACL: this one is
 // protected (P), so that nothing is inherited into it, and holds three entries:
 // - SYSTEM, in full (0x1fffff, PROCESS_ALL_ACCESS): the launcher ends it, waits for it and reads
 //   its exit code;

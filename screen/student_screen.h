@@ -16,4 +16,7 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Whether the student still has the message open.
     virtual bool MessageOpen() = 0;
+    // Whether the student's input is on another desktop than the lock's, which the lock could
+    // not switch back from (screen/input_desktop_rule.h); false while unlocked.
+    virtual bool DesktopSwitched() { return false; }
 };

@@ -1,17 +1,21 @@
 // The student's screen on Windows: the lock and the presenter's message as windows of this
-// program, run by a thread of their own. The serving thread never touches a window: each call
-// becomes a message posted to a hidden window of that thread, which owns every window, hook and
-// GDI object. A message-only window rather than the thread's queue itself, because a modal
-// loop (the student dragging the message's caption, its system menu) takes thread messages
-// off the queue and drops them, and a lock dropped that way would never show.
+// program, run by a thread of their own that owns every window, hook and GDI object of them.
+// The serving thread never touches a window: it puts each request in a queue
+// (screen/student_requests.h) and wakes the windows' thread with an empty message to a window
+// of that thread. The window is a message-only one: never shown, in no list of windows. It is
+// not private (any program of the session may find it and post to it, and the screen server
+// runs as SYSTEM in the student's session), so a message to it carries nothing that is read:
+// the windows' thread takes what to do from the queue alone. A message-only window rather than
+// the thread's queue itself, because a modal loop (the student dragging the message's caption,
+// its system menu) takes thread messages off the queue and drops them.
 #pragma once
 
+#include "screen/student_requests.h"
 #include "screen/student_screen.h"
 
 #include <atomic>
 #include <cstdint>
 #include <future>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -34,6 +38,7 @@ public:
     void Unlock() override;
     void ShowMessage(const std::string& text) override;
     bool MessageOpen() override;
+    bool DesktopSwitched() override;
 
 private:
     // What the windows' thread hands back once it can take requests (or cannot).
@@ -43,15 +48,16 @@ private:
     };
 
     void Run(std::promise<Started> started);
-    // Posts a request; the windows' thread owns text once the post succeeds.
-    bool Post(UINT request, WPARAM number, std::unique_ptr<std::string> text);
+    void Ask(StudentRequest request);
 
     std::thread thread_;
     HWND control_ = nullptr; // the thread's hidden window; posted to, never touched
     std::string error_;
+    StudentRequests requests_;
     // Messages are numbered as the serving thread shows them; the windows' thread records the
     // number of the latest one the student closed. The message is open while they differ, so
     // that MessageOpen() is true from ShowMessage() on, before the thread has even shown it.
     std::uint32_t messagesShown_ = 0;
     std::atomic<std::uint32_t> messagesClosed_{0};
+    std::atomic<bool> desktopSwitched_{false};
 };

@@ -50,10 +50,11 @@ std::optional<ScreenCommandHead> ReadScreenCommandHead(const std::uint8_t (&head
 std::string EncodeScreenState(ScreenState state) {
     std::string report(kScreenStateBytes, '\0');
     report[0] = static_cast<char>(kScreenStateType);
-    report[1] = static_cast<char>((state.locked ? 1 : 0) | (state.messageOpen ? 2 : 0));
+    report[1] = static_cast<char>((state.locked ? 1 : 0) | (state.messageOpen ? 2 : 0) |
+                                  (state.desktopSwitched ? 4 : 0));
     return report;
 }
 
 ScreenState ReadScreenState(std::uint8_t stateByte) {
-    return ScreenState{(stateByte & 1) != 0, (stateByte & 2) != 0};
+    return ScreenState{(stateByte & 1) != 0, (stateByte & 2) != 0, (stateByte & 4) != 0};
 }

@@ -8,8 +8,9 @@
 // The server to the console, once the console has listed kScreenStateEncoding among its
 // encodings (a server of the room that knows the commands reports at once, and after every
 // change; a server that does not, as on a Linux PC, never reports):
-//   type (1 byte, kScreenStateType), state (1 byte: bit 0 locked, bit 1 the message open),
-//   2 bytes of zero.
+//   type (1 byte, kScreenStateType), state (1 byte: bit 0 locked, bit 1 the message open,
+//   bit 2 the student switched to another desktop, which the lock could not switch back from;
+//   the other bits zero), 2 bytes of zero.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,9 @@ struct ScreenCommand {
 struct ScreenState {
     bool locked = false;
     bool messageOpen = false;
+    // Locked, but the student's input went to another desktop than the lock's and Windows did
+    // not let the server switch back: the lock does not hold.
+    bool desktopSwitched = false;
 
     bool operator==(const ScreenState&) const = default;
 };

@@ -514,6 +514,34 @@ class ScreenServerTest(E2ETestCase):
                    "the server to end with the service")
         self.assertEqual(self.log_lines()[-2:], ["cluma-screen-launcher: stopped", ""])
 
+    def test_a_locked_pcs_server_that_ends_at_once_is_started_again_ever_later(self):
+        """While the lock's record says locked, a server that cannot serve (another program
+        holds its port) is started again after 0.2 s, then twice as long each time; each pause
+        is said once, and every start follows a said pause."""
+        log = self.screen_log()
+        if os.path.exists(log):
+            os.remove(log)
+        record = self.prefix_path("c:\\ProgramData\\ClumaDeck\\screen-lock.txt")
+        os.makedirs(os.path.dirname(record), exist_ok=True)
+        with open(record, "wb") as f:
+            f.write(b"cluma-screen-lock: on " + b"Pens down".hex().encode() + b"\n")
+        self.addCleanup(lambda: os.path.exists(record) and os.remove(record))
+        ended = "cluma-screen-launcher: the screen server ended (code 2); starting it again in "
+        self.install_launcher()
+        with socket.socket() as taken:
+            taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            taken.bind(("", SCREEN_PORT))
+            taken.listen()
+            self.run_ok("net", "start", "ClumaDeckScreen")
+            wait_until(lambda: self.logged(ended + "3.2 s"), 60, "the fifth pause")
+            self.run_ok("net", "stop", "ClumaDeckScreen")
+        lines = self.log_lines()
+        pauses = [line[len(ended):] for line in lines if line.startswith(ended)]
+        self.assertEqual(pauses, ["0.2 s", "0.4 s", "0.8 s", "1.6 s", "3.2 s"])
+        starts = self.logged("cluma-screen-launcher: started the screen server in session ")
+        # The first start, one after each pause but perhaps the last, which the stop may end.
+        self.assertIn(starts - len(pauses), (0, 1), lines)
+
     def test_a_lock_stays_across_the_servers_restart_through_the_launcher(self):
         """The launcher keeps the lock the server's output tells it in its folder, which the
         student may read but not change; a server started again (by a stop and start of the

@@ -75,6 +75,7 @@ public:
         Note("message " + text);
     }
     bool MessageOpen() override { return open; }
+    bool DesktopSwitched() override { return switched; }
     void Close() { open = false; }
 
     std::vector<std::string> Seen() {
@@ -83,6 +84,7 @@ public:
     }
 
     std::atomic<bool> open{false};
+    std::atomic<bool> switched{false};
 
 private:
     void Note(std::string what) {
@@ -226,6 +228,12 @@ TEST(ScreenCommands, TheConsoleLocksMessagesAndUnlocksAndIsToldEachState) {
         EXPECT_EQ(seen[at], step.shown);
         at = seen.size();
     }
+    // The student's input went to a desktop the lock could not switch back from: the console
+    // hears it, and that it ended.
+    student.switched = true;
+    EXPECT_TRUE(console.WaitForState({true, true, true}));
+    student.switched = false;
+    EXPECT_TRUE(console.WaitForState({true, true, false}));
     // The student closes the message: the console hears it without asking.
     student.Close();
     EXPECT_TRUE(console.WaitForState({true, false}));
