@@ -175,6 +175,11 @@ std::string WallCaption(const WallTile& tile) {
     if (!tile.state) {
         return tile.pictured ? tile.name + " (watch only: cannot be locked)" : tile.name;
     }
+    if (tile.state->desktopSwitched) {
+        // Its picture is of a desktop the lock does not cover: what the presenter sees may be
+        // stale, and the student may be working.
+        return tile.name + " (locked: the student switched desktops)";
+    }
     if (tile.state->locked && tile.state->messageOpen) {
         return tile.name + " (locked, message open)";
     }

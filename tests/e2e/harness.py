@@ -302,6 +302,10 @@ class Inspector:
         hwnd, root = self.ask(f"at {x} {y}")[0].split("\t")
         return int(hwnd), int(root)
 
+    def answers(self, hwnd, ms):
+        """Whether the window's thread answers a message within ms milliseconds."""
+        return self.ask(f"answers {hwnd} {ms}")[0] == "answered"
+
     def processes(self, program):
         """The ids of the running Windows processes of a program ("korvidVi.exe")."""
         return [int(pid) for pid in self.ask(f"processes {program}")]

@@ -1,5 +1,7 @@
 """The wall: a live thumbnail of every listed PC's screen over the console's free area, made
-small on the PC behind its door; a change on a PC's screen reaches its thumbnail; the room's
+small on the PC behind its door; a change on a PC's screen reaches its thumbnail while a PC on a
+hopeless link drips its picture, which never holds the console and is dropped and tried again;
+the room's
 PCs are locked, sent a message and unlocked from the console's keys, all of them or the
 selected one, while a PC whose server cannot lock is left alone; the wall's context menu opens
 the board, which draws."""
@@ -8,6 +10,8 @@ import os
 import socket
 import subprocess
 import tempfile
+import threading
+import time
 import unittest
 
 from harness import (BOARD_TITLE, CONSOLE_CLASS, NODE_LIST, SCREEN, E2ETestCase, pixel,
@@ -93,6 +97,64 @@ class RoomScreen(FakeScreen):
         return self.read_log().count(b" is watching this screen")
 
 
+class DrippingScreen:
+    """A screen server on a hopeless link, behind its agent's door: it meets each viewer as
+    RFB 3.8 without a password, claims a screen of 64 x 48, then sends its picture one byte a
+    second. connections() counts the viewers that came."""
+
+    INIT = (b"\x00\x40\x00\x30" b"\x20\x18\x00\x01\x00\xff\x00\xff\x00\xff"
+            b"\x10\x08\x00\x00\x00\x00" b"\x00\x00\x00\x04" b"drip")
+    UPDATE = b"\x00\x00\x00\x01" b"\x00\x00\x00\x00\x00\x40\x00\x30" b"\x00\x00\x00\x00"
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.listener.settimeout(0.2)
+        self.port = self.listener.getsockname()[1]
+        self.stopped = threading.Event()
+        self.count = 0
+        self.threads = [threading.Thread(target=self.accept)]
+        self.threads[0].start()
+
+    def connections(self):
+        return self.count
+
+    def accept(self):
+        while not self.stopped.is_set():
+            try:
+                viewer, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            self.count += 1
+            thread = threading.Thread(target=self.drip, args=(viewer,))
+            self.threads.append(thread)
+            thread.start()
+
+    def drip(self, viewer):
+        try:
+            viewer.settimeout(5)
+            viewer.sendall(b"RFB 003.008\n")
+            viewer.recv(12)
+            viewer.sendall(b"\x01\x01")
+            viewer.recv(1)
+            viewer.sendall(b"\x00" * 4)
+            viewer.recv(1)
+            viewer.sendall(self.INIT + self.UPDATE)
+            while not self.stopped.wait(1):
+                viewer.sendall(b"\x7f")
+        except OSError:
+            pass  # the viewer gave up on it
+        finally:
+            viewer.close()
+
+    def stop(self):
+        self.stopped.set()
+        for thread in self.threads:
+            thread.join()
+        self.listener.close()
+
+
 def wall_colours(shot, colours, tolerance=24):
     """For each colour: how many pixels of the wall (one in four each way) show it, and
     where their middle is on the screen (None without any)."""
@@ -146,13 +208,17 @@ class WallTest(E2ETestCase):
                 self.start_agent(host, name, arguments=["--relay-screen", str(screens[host].port),
                                                         "--console-key", key_file])
             self.addCleanup(screens[host].stop)
+        dripping = DrippingScreen()
+        self.addCleanup(dripping.stop)
+        self.start_agent(10, "PC-10", arguments=["--relay-screen", str(dripping.port),
+                                                 "--console-key", key_file])
 
         app = self.make_app()
         app.start()
         console = wait_until(lambda: self.inspector.find_window(cls=CONSOLE_CLASS), 40,
                              "the console")
         node_list = self.inspector.child(console.hwnd, NODE_LIST)
-        names = sorted(name for name, _ in PCS.values())
+        names = sorted([name for name, _ in PCS.values()] + ["PC-10"])
         wait_until(lambda: sorted(i.text for i in self.inspector.list_items(node_list.hwnd))
                    == names, 30, f"{names} in the node list")
 
@@ -182,6 +248,16 @@ class WallTest(E2ETestCase):
                                  for pid in self.inspector.processes("korvidVi.exe")])
         for pid in self.inspector.processes("korvidVi.exe"):
             self.inspector.ask(f"kill {pid}")
+
+        # PC-10 drips its picture: the console answers at once all the while, and the PC is
+        # dropped as too slow and tried again (its second connection).
+        wait_until(lambda: dripping.connections() >= 1, 20, "PC-10's first connection")
+        give_up = time.monotonic() + 60  # its 10 s deadline, then 5 s before the next try
+        while dripping.connections() < 2:
+            self.assertTrue(self.inspector.answers(console.hwnd, 2000),
+                            "the console held by PC-10's drip")
+            self.assertLess(time.monotonic(), give_up, "PC-10 never dropped and tried again")
+            time.sleep(0.5)
 
         # A change on one PC's screen reaches its thumbnail, in the same place.
         before = wall_colours(shot, colours)[PCS[8][1]][1]

@@ -241,6 +241,8 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         {TileLook::showing, true, ScreenState{true, false}, "PC 7 (locked)"},
         {TileLook::showing, true, ScreenState{false, true}, "PC 7 (message open)"},
         {TileLook::showing, true, ScreenState{true, true}, "PC 7 (locked, message open)"},
+        {TileLook::showing, true, ScreenState{true, false, true},
+         "PC 7 (locked: the student switched desktops)"},
         {TileLook::showing, true, std::nullopt, "PC 7 (watch only: cannot be locked)"},
         {TileLook::showing, false, std::nullopt, "PC 7"}, // its report is still on its way
         {TileLook::missing, true, ScreenState{true, false}, "PC 7"}, // the why says it all

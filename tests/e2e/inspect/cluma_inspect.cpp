@@ -26,6 +26,8 @@
 //                              window; painted: neither it nor its top-level window waits to
 //                              be painted)
 //   at X Y                     the window under a screen point and its top-level window
+//   answers HWND MS            whether the window's thread answers a message within MS ms:
+//                              "answered" or "no answer"
 //   processes NAME             the ids of the running processes whose program is NAME
 //   quit
 //
@@ -365,6 +367,14 @@ void Run(const std::string& line) {
         HWND window = ::WindowFromPoint(point);
         std::cout << HandleText(window) << "\t" << HandleText(::GetAncestor(window, GA_ROOT))
                   << "\n";
+    } else if (verb == "answers") {
+        std::string handle;
+        UINT ms = 0;
+        words >> handle >> ms;
+        DWORD_PTR result = 0;
+        const bool answered = ::SendMessageTimeoutA(ParseHandle(handle), WM_NULL, 0, 0, SMTO_NORMAL,
+                                                    ms, &result) != 0;
+        std::cout << (answered ? "answered" : "no answer") << "\n";
     } else if (verb == "processes") {
         std::string name;
         words >> name;
