@@ -1,5 +1,5 @@
 // A console that proves itself to an agent's key port from a loopback address of the test's
-// choice, as the real console does after a scan.
+// choice, as the real console does after a scan, and says "hello SOURCE".
 #pragma once
 
 #include "keyed/signing_keys.h"
@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// The agent's answer to the console's hello ("ok NAME"), or what stopped it: "no connection",
-// "refused" (the agent does not trust this key), "handshake failed".
+// The agent's answer to the console's hello ("ok NAME", "trial NAME"), or what stopped it:
+// "no connection", "refused" (the agent does not trust this key), "handshake failed". hello,
+// when given, is said instead of "hello SOURCE".
 std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
-                             const keyed::SecretKey& console);
+                             const keyed::SecretKey& console, const std::string& hello = "");
