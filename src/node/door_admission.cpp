@@ -93,7 +93,8 @@ bool DoorAdmission::MaySay(const std::string& source, const std::string& kind) {
         return true;
     }
     if (said_.size() >= kSaidLimit) {
-        std::erase_if(said_, [&](const auto& entry) { return now - entry.second >= kRefusalSayPeriod; });
+        std::erase_if(said_,
+                      [&](const auto& entry) { return now - entry.second >= kRefusalSayPeriod; });
         if (said_.size() >= kSaidLimit) {
             return false;
         }

@@ -20,9 +20,9 @@ public:
     struct Settings {
         int unproven = 8; // places for connections proving themselves, the console's included
         int proven = 8;   // connections served at once after their proof
-        std::string pinnedConsole; // always admitted (empty: none)
-        std::function<DoorClock::time_point()> clock; // empty: the steady clock
-        std::string program;                          // the log lines' first word
+        std::string pinnedConsole;                        // always admitted (empty: none)
+        std::function<DoorClock::time_point()> clock;     // empty: the steady clock
+        std::string program;                              // the log lines' first word
         std::function<void(const std::string& line)> log; // called on any thread
     };
 

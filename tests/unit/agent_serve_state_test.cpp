@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -241,6 +242,60 @@ TEST_F(ServeStateTest, TheScreensDoorLetsOnlyTheRoomsConsoleThrough) {
     server.join();
     std::string log = Stop();
     EXPECT_EQ(Count(log, "refused a connection from 127.0.0.1: its key"), 1u) << log;
+}
+
+// A machine passing the bytes on between the console and this PC (a student's laptop that
+// answered the search in the PC's place): the console's proof names the laptop's address, so
+// the PC refuses it and keeps neither the laptop as its console nor the key.
+TEST_F(ServeStateTest, AProofPassedOnByAnotherMachineIsRefusedAndNothingIsRemembered) {
+    Start();
+    int error = 0;
+    platform::Socket relayListener = platform::Listen("127.0.0.8", 0, 4, error);
+    ASSERT_TRUE(relayListener.Valid());
+    std::thread relay([&] {
+        std::string peer;
+        if (platform::WaitReadable(relayListener, kBound) != platform::Wait::ready) {
+            return;
+        }
+        platform::Socket console = platform::Accept(relayListener, peer);
+        platform::Socket pc = platform::CreateTcpSocket();
+        int code = 0;
+        platform::SetNonBlocking(pc, true);
+        platform::StartConnect(pc, kAgentAddress, keyPort_);
+        if (platform::FinishConnect(pc, kBound, code) != platform::Wait::ready) {
+            return;
+        }
+        platform::SetNonBlocking(pc, false);
+        std::vector<platform::SocketWatch> watches{{console.Native(), false}, {pc.Native(), false}};
+        char buffer[512];
+        while (platform::WaitAnyReadable(watches, kBound) == platform::Wait::ready) {
+            const platform::Socket& from = watches[0].readable ? console : pc;
+            const platform::Socket& to = watches[0].readable ? pc : console;
+            const int got = platform::Receive(from, buffer, sizeof buffer);
+            if (got <= 0 || platform::Send(to, buffer, got) != got) {
+                return;
+            }
+        }
+    });
+    EXPECT_EQ(
+        ProveConsoleFrom("127.0.0.9", "127.0.0.8", platform::LocalPort(relayListener), RoomKey()),
+        "handshake failed");
+    relay.join();
+    EXPECT_FALSE(std::filesystem::exists(FirstConsoleKeyPath(statePath_)));
+    // The console itself, without the laptop between, but naming no address (or a bad one) in
+    // its hello: answered, not remembered.
+    for (const char* hello : {"hello", "hello 127.0.0.300", "hello 127.0.0.9 "}) {
+        EXPECT_EQ(ProveConsoleFrom("127.0.0.9", kAgentAddress, keyPort_, RoomKey(), hello),
+                  "trial PC 7");
+    }
+    EXPECT_FALSE(std::filesystem::exists(statePath_));
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "trial PC 7");
+    ASSERT_TRUE(WaitRemembered({"127.0.0.9", kAgentAddress}));
+    std::string log = Stop();
+    EXPECT_EQ(Count(log, "cluma-agent: not remembering the console that proved itself from "
+                         "127.0.0.9: its hello names no address of its own\n"),
+              1u)
+        << log;
 }
 
 TEST_F(ServeStateTest, AnAgentOnAllAddressesDoesNotTakeThisMachineForItsConsole) {
