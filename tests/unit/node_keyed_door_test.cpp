@@ -104,8 +104,9 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
             }
         });
         auto prove = [&] {
-            return keyed::OpenKeyedConnection(ConnectFrom(kConsole, port), Key(1),
-                                              [](const keyed::PublicKey&) { return true; }, 1000);
+            return keyed::OpenKeyedConnection(
+                ConnectFrom(kConsole, port), Key(1), [](const keyed::PublicKey&) { return true; },
+                1000);
         };
         // The console proves itself once: the door knows its address from then on.
         ASSERT_EQ(prove().met.result, keyed::HandshakeResult::done);
@@ -127,8 +128,7 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
             });
         }
         ASSERT_TRUE(WaitFor(
-            [&] { return logged("too many connections are proving themselves already"); },
-            kBound))
+            [&] { return logged("too many connections are proving themselves already"); }, kBound))
             << "the door was not filled by the drippers: " << log;
         const auto start = std::chrono::steady_clock::now();
         const keyed::KeyedConnection console = prove();
@@ -156,7 +156,8 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
                                  std::to_string(21 + i) +
                                  ": it did not prove itself with the room's console key\n";
         std::size_t count = 0;
-        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        for (std::size_t at = log.find(line); at != std::string::npos;
+             at = log.find(line, at + 1)) {
             ++count;
         }
         EXPECT_LE(count, 1u) << log;
