@@ -41,10 +41,12 @@ platform::Socket ConnectFrom(const char* source, std::uint16_t port) {
     return socket;
 }
 
-// Drips a byte a second until the door closes the connection; the bytes it sent by then.
+// Drips a byte a second, the start of a console's hello and then zeros, until the door closes
+// the connection; the bytes it sent by then.
 int DripUntilClosed(const platform::Socket& socket, const std::atomic<bool>& stop) {
+    static constexpr char kTag[] = "ClumaK02";
     for (int sent = 0; !stop.load(); ++sent) {
-        const char drop = 'C';
+        const char drop = sent < 8 ? kTag[sent] : '\0';
         if (platform::Send(socket, &drop, 1) != 1) {
             return sent;
         }
