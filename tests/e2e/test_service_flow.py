@@ -239,7 +239,7 @@ class ServiceFlowTest(E2ETestCase):
         self.log_start = os.path.getsize(self.log_file) if os.path.exists(self.log_file) else 0
         installed = self.agent("service", "install", "--bind", PC_ADDRESS, "--console-key", shown)
         self.assertEqual(installed.returncode, 0, installed.stderr)
-        image = self.wine("reg", "query", r"HKLM\SYSTEM\CurrentControlSet\Services\" + SERVICE,
+        image = self.wine("reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\" + SERVICE,
                           "/v", "ImagePath").stdout
         self.assertIn(f'cluma-agent.exe" service run --console-key "{shown}"', image)
         self.wine("sc", "start", SERVICE)
