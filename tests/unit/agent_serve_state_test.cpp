@@ -254,27 +254,21 @@ TEST_F(ServeStateTest, AProofPassedOnByAnotherMachineIsRefusedAndNothingIsRememb
     ASSERT_TRUE(relayListener.Valid());
     std::thread relay([&] {
         std::string peer;
-        if (platform::WaitReadable(relayListener, kBound) != platform::Wait::ready) {
+        int code = 0;
+        platform::Socket pc = platform::CreateTcpSocket();
+        if (platform::WaitReadable(relayListener, kBound) != platform::Wait::ready ||
+            !platform::StartConnect(pc, kAgentAddress, keyPort_) ||
+            platform::FinishConnect(pc, kBound, code) != platform::Wait::ready) {
             return;
         }
         platform::Socket console = platform::Accept(relayListener, peer);
-        platform::Socket pc = platform::CreateTcpSocket();
-        int code = 0;
-        platform::SetNonBlocking(pc, true);
-        platform::StartConnect(pc, kAgentAddress, keyPort_);
-        if (platform::FinishConnect(pc, kBound, code) != platform::Wait::ready) {
-            return;
-        }
-        platform::SetNonBlocking(pc, false);
         std::vector<platform::SocketWatch> watches{{console.Native(), false}, {pc.Native(), false}};
         char buffer[512];
-        while (platform::WaitAnyReadable(watches, kBound) == platform::Wait::ready) {
-            const platform::Socket& from = watches[0].readable ? console : pc;
-            const platform::Socket& to = watches[0].readable ? pc : console;
-            const int got = platform::Receive(from, buffer, sizeof buffer);
-            if (got <= 0 || platform::Send(to, buffer, got) != got) {
-                return;
-            }
+        int got = 0;
+        while (platform::WaitAnyReadable(watches, kBound) == platform::Wait::ready &&
+               (got = platform::Receive(watches[0].readable ? console : pc, buffer,
+                                        sizeof buffer)) > 0) {
+            platform::Send(watches[0].readable ? pc : console, buffer, got);
         }
     });
     EXPECT_EQ(

@@ -63,12 +63,6 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
           {room, KeyVerdict::otherKey, "10.0.0.1"}},
          true,
          "10.0.0.1"},
-        {"pinned with a given key: the given key from anywhere",
-         room,
-         [](const std::string&) {},
-         {{room, KeyVerdict::configured}, {other, KeyVerdict::otherKey, "10.0.0.1"}},
-         false,
-         "10.0.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

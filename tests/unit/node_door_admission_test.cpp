@@ -4,108 +4,63 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
 
-constexpr const char* kPinned = "10.0.0.1";
-
-// One step of a case: 'a' a connection arrives from source, 'p' or 'e' the connection of the
-// case's arrival number index proves itself or ends, 's' a refusal of kind index from source
-// is to be said, 't' the clock moves on index seconds. expect: for 'a', "in", "in, drops N"
-// (arrival N dropped), "source full" or "door full"; for 's', "said" or "quiet".
-struct Step {
-    char what;
-    const char* source;
-    int index;
-    const char* expect;
-};
-
-std::string Outcome(const DoorAdmission::Arrival& arrival,
-                    const std::map<DoorAdmission::Ticket, int>& arrivals) {
-    if (arrival.refused == DoorRefusal::sourceFull) {
-        return "source full";
-    }
-    if (arrival.refused == DoorRefusal::doorFull) {
-        return "door full";
-    }
-    return arrival.dropped ? "in, drops " + std::to_string(arrivals.at(*arrival.dropped)) : "in";
-}
-
+// Each case is a line of steps, one word each, on a door of 4 places pinned to 10.0.0.1:
+//   A=OUT    a connection arrives from 10.0.0.A; OUT is the door's answer: "in", "in-N"
+//            (arrival N, counted from 0, is dropped for it), "source" or "door" (full)
+//   pN, eN   arrival N proves itself, or ends
+//   sA.K=Y   a refusal of kind K from 10.0.0.A may be said (Y: 1) or not (0) now
+//   tS       the clock moves on S seconds
 TEST(DoorAdmission, PlacesPerSourceTheConsolesPlaceAndOneLinePerSourceAMinute) {
-    struct Case {
-        const char* what;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        {"two per source",
-         {{'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.5", 0, "source full"},
-          {'a', "10.0.0.6", 0, "in"},
-          {'e', "", 0, ""},
-          {'a', "10.0.0.5", 0, "in"}}},
-        {"the last place is kept for the pinned console",
-         {{'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.6", 0, "in"},
-          {'a', "10.0.0.7", 0, "in"},
-          {'a', "10.0.0.8", 0, "door full"},
-          {'a', kPinned, 0, "in"}}},
+    const std::pair<const char*, const char*> cases[] = {
+        {"two per source; an ended one gives its place back", "5=in 5=in 5=source 6=in e0 5=in"},
+        {"the last place is kept for the pinned console", "5=in 6=in 7=in 8=door 1=in"},
         {"the console drops the oldest stranger, never its own",
-         {{'a', kPinned, 0, "in"},
-          {'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.6", 0, "in"},
-          {'a', kPinned, 0, "in"},
-          {'a', kPinned, 0, "in, drops 1"},
-          {'a', kPinned, 0, "in, drops 2"},
-          {'a', kPinned, 0, "door full"},
-          {'a', "10.0.0.7", 0, "door full"}}},
-        {"a proven connection gives back its place and makes its source the console's",
-         {{'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.6", 0, "in"},
-          {'a', "10.0.0.7", 0, "in"},
-          {'p', "", 0, ""},
-          {'a', "10.0.0.8", 0, "in"},
-          {'a', "10.0.0.9", 0, "door full"},
-          {'a', "10.0.0.5", 0, "in"},
-          {'a', "10.0.0.5", 0, "in, drops 1"},
-          {'a', "10.0.0.5", 0, "in, drops 2"}}},
+         "1=in 5=in 6=in 1=in 1=in-1 1=in-2 1=door 7=door"},
+        {"a proven one gives its place back and its source is the console's",
+         "5=in 6=in 7=in p0 8=in 9=door 5=in 5=in-1 5=in-2"},
         {"a refusal is said once a minute for each source and kind",
-         {{'s', "10.0.0.5", 0, "said"},
-          {'s', "10.0.0.5", 0, "quiet"},
-          {'s', "10.0.0.5", 1, "said"},
-          {'s', "10.0.0.6", 0, "said"},
-          {'t', "", 59, ""},
-          {'s', "10.0.0.5", 0, "quiet"},
-          {'t', "", 1, ""},
-          {'s', "10.0.0.5", 0, "said"},
-          {'s', "10.0.0.5", 0, "quiet"}}},
+         "s5.door=1 s5.door=0 s5.key=1 s6.door=1 t59 s5.door=0 t1 s5.door=1 s5.door=0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [what, steps] : cases) {
+        SCOPED_TRACE(what);
         DoorClock::time_point now{};
-        DoorAdmission door(4, kPinned, [&] { return now; });
+        DoorAdmission door(4, "10.0.0.1", [&] { return now; });
         std::vector<DoorAdmission::Ticket> tickets;
-        std::map<DoorAdmission::Ticket, int> arrivals;
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            SCOPED_TRACE("step " + std::to_string(i));
-            if (step.what == 'a') {
-                const DoorAdmission::Arrival arrival = door.Arrive(step.source);
-                EXPECT_EQ(Outcome(arrival, arrivals), step.expect);
-                arrivals[arrival.ticket] = static_cast<int>(tickets.size());
+        std::map<DoorAdmission::Ticket, std::size_t> arrivals;
+        std::istringstream words(steps);
+        for (std::string word; words >> word;) {
+            SCOPED_TRACE(word);
+            const std::size_t is = word.find('=');
+            const std::string expected = is == std::string::npos ? "" : word.substr(is + 1);
+            const std::string source =
+                "10.0.0." +
+                word.substr(0, word.find_first_of(".=")).substr(std::isdigit(word[0]) ? 0 : 1);
+            if (std::isdigit(word[0])) {
+                const DoorAdmission::Arrival arrival = door.Arrive(source);
+                const char* refused[] = {"", "source", "door"};
+                EXPECT_EQ(arrival.refused == DoorRefusal::none
+                              ? (arrival.dropped
+                                     ? "in-" + std::to_string(arrivals.at(*arrival.dropped))
+                                     : std::string("in"))
+                              : refused[static_cast<int>(arrival.refused)],
+                          expected);
+                arrivals[arrival.ticket] = tickets.size();
                 tickets.push_back(arrival.ticket);
-            } else if (step.what == 'p') {
-                door.Proven(tickets.at(step.index));
-            } else if (step.what == 'e') {
-                door.Ended(tickets.at(step.index));
-            } else if (step.what == 's') {
-                EXPECT_EQ(door.MaySay(step.source, step.index == 0 ? "door" : "key") ? "said"
-                                                                                     : "quiet",
-                          std::string(step.expect));
+            } else if (word[0] == 'p' || word[0] == 'e') {
+                const DoorAdmission::Ticket ticket = tickets.at(std::stoul(word.substr(1)));
+                word[0] == 'p' ? door.Proven(ticket) : door.Ended(ticket);
+            } else if (word[0] == 's') {
+                const std::string kind = word.substr(word.find('.') + 1, is - word.find('.') - 1);
+                EXPECT_EQ(door.MaySay(source, kind) ? "1" : "0", expected);
             } else {
-                now += std::chrono::seconds(step.index);
+                now += std::chrono::seconds(std::stoi(word.substr(1)));
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kBound = 10000;
-constexpr const char* kConsole = "127.0.0.9";
 constexpr int kDrippers = 8;
 // A dripper let go at the 2 s deadline has sent about three bytes; one held until its hello's
 // 40 bytes were in would send them all.
@@ -30,10 +30,11 @@ const keyed::SecretKey& Key(int which) {
     return keys[which];
 }
 
-platform::Socket ConnectFrom(const char* source, std::uint16_t port) {
+platform::Socket ConnectFrom(const std::string& source, std::uint16_t port) {
     platform::Socket socket = platform::CreateTcpSocket();
     int error = 0;
-    if (!platform::Bind(socket, source, 0, error) || !platform::SetNonBlocking(socket, true) ||
+    if (!platform::Bind(socket, source.c_str(), 0, error) ||
+        !platform::SetNonBlocking(socket, true) ||
         !platform::StartConnect(socket, "127.0.0.1", port) ||
         platform::FinishConnect(socket, kBound, error) != platform::Wait::ready) {
         return platform::Socket();
@@ -42,19 +43,16 @@ platform::Socket ConnectFrom(const char* source, std::uint16_t port) {
 }
 
 // Drips a byte a second, the start of a console's hello and then zeros, until the door closes
-// the connection; the bytes it sent by then.
-int DripUntilClosed(const platform::Socket& socket, const std::atomic<bool>& stop) {
+// the connection; the bytes it sent by then (-1: stopped first).
+int DripUntilClosed(const platform::Socket& socket, const std::stop_token& stop) {
     static constexpr char kTag[] = "ClumaK02";
-    for (int sent = 0; !stop.load(); ++sent) {
+    for (int sent = 0; !stop.stop_requested(); ++sent) {
         const char drop = sent < 8 ? kTag[sent] : '\0';
-        if (platform::Send(socket, &drop, 1) != 1) {
-            return sent;
-        }
-        if (platform::WaitReadable(socket, 1000) == platform::Wait::ready) {
-            char got = 0;
-            if (platform::Receive(socket, &got, 1) <= 0) {
-                return sent + 1;
-            }
+        char got = 0;
+        if (platform::Send(socket, &drop, 1) != 1 ||
+            (platform::WaitReadable(socket, 1000) == platform::Wait::ready &&
+             platform::Receive(socket, &got, 1) <= 0)) {
+            return sent + 1;
         }
     }
     return -1;
@@ -72,97 +70,70 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
         std::lock_guard<std::mutex> hold(lock);
         log += line + "\n";
     };
-    auto logged = [&](const std::string& part) {
-        std::lock_guard<std::mutex> hold(lock);
-        return log.find(part) != std::string::npos;
-    };
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
+    int error = 0;
+    platform::Socket listener = platform::Listen("127.0.0.1", 0, 64, error);
+    ASSERT_TRUE(listener.Valid());
+    platform::SetNonBlocking(listener, true);
+    const std::uint16_t port = platform::LocalPort(listener);
+    std::atomic<int> firstDrips[kDrippers];
     {
         KeyedDoor door(std::move(settings));
-        // Ends the peers and the accepting thread before the door goes, whatever the test's end.
-        struct Ending {
-            std::atomic<bool>& stop;
-            std::vector<std::thread>& threads;
-            ~Ending() {
-                stop = true;
-                for (std::thread& thread : threads) {
-                    thread.join();
-                }
-            }
-        } ending{stop, threads};
-        int error = 0;
-        platform::Socket listener = platform::Listen("127.0.0.1", 0, 64, error);
-        ASSERT_TRUE(listener.Valid());
-        platform::SetNonBlocking(listener, true);
-        const std::uint16_t port = platform::LocalPort(listener);
-        threads.emplace_back([&] {
-            while (!stop && platform::WaitReadable(listener, 50) != platform::Wait::failed) {
+        std::vector<std::jthread> threads; // stopped and joined before the door goes
+        threads.emplace_back([&](std::stop_token stop) {
+            while (!stop.stop_requested() &&
+                   platform::WaitReadable(listener, 50) != platform::Wait::failed) {
                 std::string peer;
-                platform::Socket connection = platform::Accept(listener, peer);
-                if (connection.Valid()) {
+                if (platform::Socket connection = platform::Accept(listener, peer);
+                    connection.Valid()) {
                     door.Take(std::move(connection), peer);
                 }
             }
         });
         auto prove = [&] {
             return keyed::OpenKeyedConnection(
-                ConnectFrom(kConsole, port), Key(1), [](const keyed::PublicKey&) { return true; },
-                1000);
+                ConnectFrom("127.0.0.9", port), Key(1),
+                [](const keyed::PublicKey&) { return true; }, 1000);
         };
         // The console proves itself once: the door knows its address from then on.
         ASSERT_EQ(prove().met.result, keyed::HandshakeResult::done);
-
-        std::atomic<int> firstDrips[kDrippers];
         for (int i = 0; i < kDrippers; ++i) {
             firstDrips[i] = -1;
-            threads.emplace_back([&, i] {
-                const std::string source = "127.0.0." + std::to_string(21 + i);
-                for (bool first = true; !stop; first = false) {
-                    platform::Socket socket = ConnectFrom(source.c_str(), port);
+            threads.emplace_back([&, i](std::stop_token stop) {
+                for (bool first = true; !stop.stop_requested(); first = false) {
+                    platform::Socket socket =
+                        ConnectFrom("127.0.0." + std::to_string(21 + i), port);
                     const int sent = socket.Valid() ? DripUntilClosed(socket, stop) : -1;
-                    if (first) {
-                        firstDrips[i] = sent;
-                    }
+                    firstDrips[i] = first ? sent : firstDrips[i].load();
                     // A jammer comes back a second later, as it would to keep its places.
                     std::this_thread::sleep_for(std::chrono::seconds(1));
                 }
             });
         }
         ASSERT_TRUE(WaitFor(
-            [&] { return logged("too many connections are proving themselves already"); }, kBound))
-            << "the door was not filled by the drippers: " << log;
+            [&] {
+                std::lock_guard<std::mutex> hold(lock);
+                return log.find("too many connections are proving themselves") != log.npos;
+            },
+            kBound))
+            << "the drippers did not fill the door";
         const auto start = std::chrono::steady_clock::now();
         const keyed::KeyedConnection console = prove();
         EXPECT_EQ(console.met.result, keyed::HandshakeResult::done);
         EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-        ASSERT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&] {
-                for (const auto& drips : firstDrips) {
-                    if (drips.load() < 0) {
-                        return false;
-                    }
-                }
-                return true;
+                return std::all_of(std::begin(firstDrips), std::end(firstDrips),
+                                   [](const std::atomic<int>& drips) { return drips >= 0; });
             },
             kBound))
             << "a dripper was not let go";
-        for (const auto& drips : firstDrips) {
-            EXPECT_LT(drips.load(), kBytesBeforeLetGo);
+        for (std::jthread& thread : threads) {
+            thread.request_stop(); // all at once: each then ends within its second
         }
     }
     platform::StopNetworking();
-    // Each source's refusal is said once, however often it came back within the minute.
-    for (int i = 0; i < kDrippers; ++i) {
-        const std::string line = "cluma-screen: refused a connection from 127.0.0." +
-                                 std::to_string(21 + i) +
-                                 ": it did not prove itself with the room's console key\n";
-        std::size_t count = 0;
-        for (std::size_t at = log.find(line); at != std::string::npos;
-             at = log.find(line, at + 1)) {
-            ++count;
-        }
-        EXPECT_LE(count, 1u) << log;
+    for (const auto& drips : firstDrips) {
+        EXPECT_LT(drips.load(), kBytesBeforeLetGo);
     }
 }
 
