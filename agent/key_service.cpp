@@ -54,6 +54,8 @@ void KeyService::Serve(DoorThreads::Visit& visit) {
     keyed::HandshakeOutcome met =
         keyed::AnswerConsole(stream, settings_.pcKey, local, [&](const keyed::PublicKey& key) {
             verdict = settings_.trust->Judge(key, peer, error);
+            // Before the peer is told: its next connection finds the place as this one left it.
+            KeyIsTrusted(verdict) ? visit.Proven() : visit.Judged();
             return KeyIsTrusted(verdict);
         });
     const std::string fingerprint = keyed::Fingerprint(met.peerKey);
@@ -74,7 +76,6 @@ void KeyService::Serve(DoorThreads::Visit& visit) {
     if (met.result != keyed::HandshakeResult::done) {
         return; // not a console: nothing to say about a stranger's attempt
     }
-    visit.Proven();
     if (verdict == KeyVerdict::firstKept) {
         Say("cluma-agent: trusting the console key " + fingerprint +
             " from now on, the first that proved itself (cluma-agent trust-reset forgets it)");

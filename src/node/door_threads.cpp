@@ -6,6 +6,10 @@ void DoorThreads::Visit::Proven() {
     door_.admission_.Proven(ticket_);
 }
 
+void DoorThreads::Visit::Judged() {
+    door_.admission_.Ended(ticket_);
+}
+
 void DoorThreads::Visit::Say(const std::string& kind, const std::string& line) {
     if (door_.admission_.MaySay(peer_, kind)) {
         door_.settings_.log(line);

@@ -36,6 +36,9 @@ public:
         // Proved itself with the trusted key: it gives back its place, and its address is the
         // console's from now on.
         void Proven();
+        // Its proof was judged and refused: it gives back its place before it is told, so that
+        // a peer told of a refusal finds the place free for its next try.
+        void Judged();
         // Says line in the log, unless a line of this kind was said for this peer within the
         // last minute.
         void Say(const std::string& kind, const std::string& line);

@@ -65,10 +65,12 @@ void KeyedDoor::Serve(DoorThreads::Visit& visit) {
         }
         met = keyed::AnswerConsole(
             stream, *pcKey, platform::LocalAddress(connection), [&](const keyed::PublicKey& key) {
-                if (settings_.acceptConsoleFrom) {
-                    return settings_.acceptConsoleFrom(key, peer);
-                }
-                return settings_.acceptConsole && settings_.acceptConsole(key);
+                const bool trusted = settings_.acceptConsoleFrom
+                                         ? settings_.acceptConsoleFrom(key, peer)
+                                         : settings_.acceptConsole && settings_.acceptConsole(key);
+                // Before the peer is told: its next connection finds the place as this one left it.
+                trusted ? visit.Proven() : visit.Judged();
+                return trusted;
             });
     }
     if (met.result == keyed::HandshakeResult::refusedKey) {
@@ -81,7 +83,6 @@ void KeyedDoor::Serve(DoorThreads::Visit& visit) {
                                ": it did not prove itself with the room's console key");
         return;
     }
-    visit.Proven();
     platform::Socket library;
     platform::Socket ours;
     if (settings_.relayToPort != 0 ? !ConnectLocally(settings_.relayToPort, ours)
