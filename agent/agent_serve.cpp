@@ -302,16 +302,16 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         };
         door.emplace(std::move(doorSettings));
     }
-    // Said before "answering": whoever waits for that line finds this one too.
+    out << "cluma-agent: answering the console on " << Where(settings, settings.port) << " as \""
+        << settings.name << "\"\n"
+        << std::flush;
+    // After "answering", which stays the first line a service's status shows.
     if (keyed && keyTrust.TrialRoom()) {
         err << "cluma-agent: a trial room: no console key was given and no console address "
                "pinned, so this PC trusts the first console that proves itself (give it the "
                "room's console key to end the trial)\n"
             << std::flush;
     }
-    out << "cluma-agent: answering the console on " << Where(settings, settings.port) << " as \""
-        << settings.name << "\"\n"
-        << std::flush;
     if (keyed && pcKey.made) {
         out << "cluma-agent: made this PC's key " << keyed::Fingerprint(pcKey.key->Public()) << "\n"
             << std::flush;

@@ -244,7 +244,10 @@ class ServiceFlowTest(E2ETestCase):
         self.assertIn(f'cluma-agent.exe" service run --console-key "{shown}"', image)
         self.wine("sc", "start", SERVICE)
         wait_until(lambda: "answering the console on" in self.service_log(), 30,
-                   f"the service to answer: {self.service_log()!r}")
+                   "the service to answer")
+        self.wine("sc", "stop", SERVICE)
+        wait_until(lambda: "cluma-agent: stopped" in self.service_log(), 30,
+                   "the service to stop, its start all said")
         self.assertNotIn("trial room", self.service_log())
 
 
