@@ -254,11 +254,9 @@ TEST_F(ServeStateTest, AProofPassedOnByAnotherMachineIsRefusedAndNothingIsRememb
     ASSERT_TRUE(relayListener.Valid());
     std::thread relay([&] {
         std::string peer;
-        int code = 0;
-        platform::Socket pc = platform::CreateTcpSocket();
+        platform::Socket pc;
         if (platform::WaitReadable(relayListener, kBound) != platform::Wait::ready ||
-            !platform::StartConnect(pc, kAgentAddress, keyPort_) ||
-            platform::FinishConnect(pc, kBound, code) != platform::Wait::ready) {
+            !(pc = ConnectFrom("127.0.0.8", kAgentAddress, keyPort_)).Valid()) {
             return;
         }
         platform::Socket console = platform::Accept(relayListener, peer);

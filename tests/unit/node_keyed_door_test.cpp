@@ -5,6 +5,7 @@
 #include "keyed/keyed_client.h"
 #include "node/keyed_door.h"
 #include "platform/net.h"
+#include "support/console_prover.h"
 #include "support/fake_agent.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +29,6 @@ const keyed::SecretKey& Key(int which) {
     static const keyed::SecretKey keys[] = {*keyed::GenerateSecretKey(),
                                             *keyed::GenerateSecretKey()};
     return keys[which];
-}
-
-platform::Socket ConnectFrom(const std::string& source, std::uint16_t port) {
-    platform::Socket socket = platform::CreateTcpSocket();
-    int error = 0;
-    if (!platform::Bind(socket, source.c_str(), 0, error) ||
-        !platform::SetNonBlocking(socket, true) ||
-        !platform::StartConnect(socket, "127.0.0.1", port) ||
-        platform::FinishConnect(socket, kBound, error) != platform::Wait::ready) {
-        return platform::Socket();
-    }
-    return socket;
 }
 
 // Drips a byte a second, the start of a console's hello and then zeros, until the door closes
@@ -91,7 +80,7 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
         });
         auto prove = [&] {
             return keyed::OpenKeyedConnection(
-                ConnectFrom("127.0.0.9", port), Key(1),
+                ConnectFrom("127.0.0.9", "127.0.0.1", port), Key(1),
                 [](const keyed::PublicKey&) { return true; }, 1000);
         };
         // The console proves itself once: the door knows its address from then on.
@@ -101,7 +90,7 @@ TEST(KeyedDoor, EightDrippingPeersAreLetGoAtTheDeadlineAndTheConsoleGetsInAtOnce
             threads.emplace_back([&, i](std::stop_token stop) {
                 for (bool first = true; !stop.stop_requested(); first = false) {
                     platform::Socket socket =
-                        ConnectFrom("127.0.0." + std::to_string(21 + i), port);
+                        ConnectFrom("127.0.0." + std::to_string(21 + i), "127.0.0.1", port);
                     const int sent = socket.Valid() ? DripUntilClosed(socket, stop) : -1;
                     firstDrips[i] = first ? sent : firstDrips[i].load();
                     // A jammer comes back a second later, as it would to keep its places.

@@ -5,14 +5,22 @@
 #include "keyed/socket_stream.h"
 #include "platform/net.h"
 
+platform::Socket ConnectFrom(const std::string& source, const char* address, std::uint16_t port) {
+    platform::Socket socket = platform::CreateTcpSocket();
+    int error = 0;
+    if (!platform::Bind(socket, source.c_str(), 0, error) ||
+        !platform::SetNonBlocking(socket, true) || !platform::StartConnect(socket, address, port) ||
+        platform::FinishConnect(socket, 5000, error) != platform::Wait::ready) {
+        return platform::Socket();
+    }
+    return socket;
+}
+
 std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
                              const keyed::SecretKey& console, const std::string& hello) {
     constexpr int kBound = 5000;
-    platform::Socket socket = platform::CreateTcpSocket();
-    int error = 0;
-    if (!platform::Bind(socket, source, 0, error) || !platform::SetNonBlocking(socket, true) ||
-        !platform::StartConnect(socket, agent, keyPort) ||
-        platform::FinishConnect(socket, kBound, error) != platform::Wait::ready) {
+    platform::Socket socket = ConnectFrom(source, agent, keyPort);
+    if (!socket.Valid()) {
         return "no connection";
     }
     keyed::SocketStream stream(socket, kBound);

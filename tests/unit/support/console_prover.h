@@ -3,6 +3,7 @@
 #pragma once
 
 #include "keyed/signing_keys.h"
+#include "platform/net.h"
 
 #include <cstdint>
 #include <string>
@@ -12,3 +13,7 @@
 // when given, is said instead of "hello SOURCE".
 std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
                              const keyed::SecretKey& console, const std::string& hello = "");
+
+// A connection from source (a loopback address of the test's choice) to address:port, made
+// within 5 s; invalid when it could not be made.
+platform::Socket ConnectFrom(const std::string& source, const char* address, std::uint16_t port);
