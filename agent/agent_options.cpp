@@ -23,7 +23,10 @@ const char* AgentUsage() {
            "      ADDRESS of --bind is a 127.x.x.x one), and another console only once the one\n"
            "      remembered has not proved itself for 70 seconds. The file is written at most\n"
            "      once a minute.\n"
-           "      --console ADDRESS remembers only that console (others are still answered).\n"
+           "      --console ADDRESS remembers only that console (others are still answered);\n"
+           "      without a console key, the first key is kept only when it is proven from\n"
+           "      ADDRESS. With neither, the agent is a trial room: it trusts the first\n"
+           "      console that proves itself, from anywhere, and says so.\n"
            "      --relay-screen PORT takes the screen port 5900 and lets only a console that\n"
            "      proves itself through, sealed, to PORT on 127.0.0.1, where x11vnc serves\n"
            "      this screen (Linux).\n"
@@ -45,12 +48,13 @@ const char* AgentUsage() {
            "      --console-key stays.\n"
            "\n"
            "  cluma-agent service install [--name NAME] [--bind ADDRESS] [--port PORT]\n"
-           "                              [--console ADDRESS]\n"
+           "                              [--console ADDRESS] [--console-key FILE]\n"
            "  cluma-agent service remove\n"
            "      Windows, as an administrator: install the agent as the service\n"
            "      ClumaDeckAgent (started with Windows, runs as LocalService), or stop and\n"
-           "      remove it. The options are those of 'serve'. 'service run' is what the\n"
-           "      service manager starts.\n"
+           "      remove it. The options are those of 'serve'; --console-key FILE (the room's\n"
+           "      console key, in a folder only administrators may change) goes on the\n"
+           "      service's command line. 'service run' is what the service manager starts.\n"
            "\n"
            "  cluma-agent --help\n"
            "      Show this text.\n"
@@ -78,7 +82,9 @@ bool Takes(AgentMode mode, const std::string& option) {
                option == "--state";
     case AgentMode::serviceInstall:
         return option == "--name" || option == "--bind" || option == "--port" ||
-               option == "--console";
+               option == "--console" || option == "--console-key";
+    case AgentMode::serviceRun:
+        return option == "--console-key"; // as service install put it on the command line
     default:
         return false;
     }

@@ -15,7 +15,7 @@ struct AgentOptions {
     std::string bindAddress; // serve: empty for all addresses; ask: the address to send from
     std::string console;     // ask: the console's address; serve: the only console remembered
     std::string statePath;   // serve, ask, trust-reset: the state file instead of the default one
-    std::string consoleKeyPath;    // serve: the file that holds the room's console key
+    std::string consoleKeyPath;    // serve, service install/run: the file of the room's console key
     std::uint16_t relayScreen = 0; // serve: the loopback port the screen's door relays to
     std::string reason;            // ask: the words after the options, joined by spaces
     std::uint16_t port = 0;        // 0: the protocol's own port

@@ -263,7 +263,8 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     ConsoleMemory memory(settings, err);
     memory.Save(false); // forgets at once a console these settings do not trust
     ConsoleKeyTrust keyTrust(settings.consoleKey,
-                             keyed ? FirstConsoleKeyPath(settings.statePath) : std::string());
+                             keyed ? FirstConsoleKeyPath(settings.statePath) : std::string(),
+                             ConsoleKeyTrust::FirstKey::keep, settings.pinnedConsole);
     std::optional<KeyService> service;
     if (keyed) {
         platform::SetNonBlocking(keyListener, true);
@@ -271,6 +272,8 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         serviceSettings.name = settings.name;
         serviceSettings.pcKey = *pcKey.key;
         serviceSettings.trust = &keyTrust;
+        serviceSettings.pinnedConsole = settings.pinnedConsole;
+        serviceSettings.clock = settings.clock;
         serviceSettings.onProven = [&memory](const std::string& peer, const std::string& local) {
             if (IsDottedAddress(peer) && IsDottedAddress(local)) {
                 memory.Proved(peer, local);
@@ -285,10 +288,13 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         KeyedDoorSettings doorSettings;
         const keyed::SecretKey pc = *pcKey.key;
         doorSettings.pcKey = [pc] { return std::optional<keyed::SecretKey>(pc); };
-        doorSettings.acceptConsole = [&keyTrust](const keyed::PublicKey& key) {
+        doorSettings.acceptConsoleFrom = [&keyTrust](const keyed::PublicKey& key,
+                                                     const std::string& peer) {
             std::string ignored;
-            return KeyIsTrusted(keyTrust.Judge(key, ignored));
+            return KeyIsTrusted(keyTrust.Judge(key, peer, ignored));
         };
+        doorSettings.pinnedConsole = settings.pinnedConsole;
+        doorSettings.clock = settings.clock;
         doorSettings.relayToPort = settings.screenRelayPort;
         doorSettings.log = [&err, &doorLog](const std::string& line) {
             std::lock_guard<std::mutex> hold(doorLog);
@@ -299,6 +305,13 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     out << "cluma-agent: answering the console on " << Where(settings, settings.port) << " as \""
         << settings.name << "\"\n"
         << std::flush;
+    // After "answering", which stays the first line a service's status shows.
+    if (keyed && keyTrust.TrialRoom()) {
+        err << "cluma-agent: a trial room: no console key was given and no console address "
+               "pinned, so this PC trusts the first console that proves itself (give it the "
+               "room's console key to end the trial)\n"
+            << std::flush;
+    }
     if (keyed && pcKey.made) {
         out << "cluma-agent: made this PC's key " << keyed::Fingerprint(pcKey.key->Public()) << "\n"
             << std::flush;

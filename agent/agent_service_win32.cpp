@@ -13,6 +13,8 @@
 #include "platform/owners_win32.h"
 #include "room/room_protocol.h"
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -38,9 +40,28 @@ ServiceDefinition Definition() {
             " The remembered console and the log stay in " + DefaultStateFolder() + "."};
 }
 
+// The room's console key given to service install, as the service's command line carries it
+// to service run; empty: the default file, when it is there.
+std::string givenConsoleKeyPath;
+
 int Install(const AgentOptions& options, std::ostream& out, std::ostream& err) {
+    std::string runArguments;
+    if (!options.consoleKeyPath.empty()) {
+        // Checked now, by the administrator who gives it, rather than found wrong at each start;
+        // the service starts in another folder, so the path is made whole.
+        std::error_code failed;
+        const std::string path = std::filesystem::absolute(options.consoleKeyPath, failed).string();
+        std::optional<keyed::PublicKey> key;
+        std::string error;
+        if (failed || !ReadConsoleKeySetting(path, true, key, error)) {
+            err << "cluma-agent: the service was not installed: "
+                << (failed ? "cannot find " + options.consoleKeyPath : error) << "\n";
+            return 1;
+        }
+        runArguments = " --console-key \"" + path + "\"";
+    }
     bool updated = false;
-    if (!InstallService(Definition(), updated, err)) {
+    if (!InstallService(Definition(), updated, err, runArguments)) {
         return 1;
     }
     std::string error;
@@ -83,7 +104,9 @@ DWORD Serve(const ServiceSignals& signals) {
     settings.statePath = DefaultConsoleStatePath();
     settings.keyPort = kKeyPort;
     std::string keyError;
-    if (!ReadConsoleKeySetting(DefaultConsoleKeyPath(), false, settings.consoleKey, keyError)) {
+    const bool keyGiven = !givenConsoleKeyPath.empty();
+    if (!ReadConsoleKeySetting(keyGiven ? givenConsoleKeyPath : DefaultConsoleKeyPath(), keyGiven,
+                               settings.consoleKey, keyError)) {
         log << "cluma-agent: " << keyError << "\n";
         return 78; // sysexits' "configuration error"
     }
@@ -122,6 +145,7 @@ int RunServiceCommand(const AgentOptions& options, std::ostream& out, std::ostre
     case AgentMode::serviceRemove:
         return RemoveService(Definition(), out, err);
     default:
+        givenConsoleKeyPath = options.consoleKeyPath;
         return Run(err);
     }
 }

@@ -1,15 +1,26 @@
 // The agent's side of the keyed connection: a console proves itself with the room's console
 // key (and this PC with its own), then asks over the sealed channel. Each connection has a
 // thread of its own, so that a slow or silent peer holds up neither the probe nor another
-// console; a peer gets 2 s for each step.
+// console; a peer gets 2 s for its whole handshake, and 2 s more for its request once proven.
+// Places for connections still proving themselves are kept as DoorAdmission says (at most 2
+// per source address, the last place kept for the console).
 //
 // Requests, one sealed frame each, answered with one:
-//   "hello"   -> "ok NAME"   the console made itself known; the agent remembers it
+//   "hello ADDRESS" -> "ok NAME"     the console made itself known; ADDRESS is its own address
+//                                    (dotted IPv4, as in its localIp.txt), which the agent
+//                                    remembers as its console: the address comes from inside
+//                                    the sealed channel, never from the connection's peer
+//   "hello ADDRESS" -> "trial NAME"  the same, from an agent of a trial room: it was given no
+//                                    console key and no console address, and trusts the first
+//                                    console that proves itself
+//   "hello" (or a bad ADDRESS)       answered as above, but nothing new is remembered (said
+//                                    once in the log)
+//   anything else   -> "unknown request"
 #pragma once
 
 #include "keyed/signing_keys.h"
-#include "node/connection_threads.h"
 #include "node/console_key_trust.h"
+#include "node/door_threads.h"
 #include "platform/net.h"
 
 #include <atomic>
@@ -18,7 +29,8 @@
 #include <mutex>
 #include <string>
 
-// At most this many keyed connections are served at once; more are closed at once.
+// Connections proving themselves at once (the console's place included), and proven ones
+// answered at once.
 inline constexpr int kMaxKeyedConnections = 16;
 inline constexpr int kKeyedStepMs = 2000;
 
@@ -26,9 +38,12 @@ struct KeyServiceSettings {
     std::string name; // what the agent answers to a hello
     keyed::SecretKey pcKey;
     ConsoleKeyTrust* trust = nullptr;
-    // A console proved itself from peer, reaching this machine at local. Called from the
-    // connection's thread.
-    std::function<void(const std::string& peer, const std::string& local)> onProven;
+    std::string pinnedConsole; // always let in (empty: none)
+    // The clock the once-a-minute log rule goes by; empty: the steady clock.
+    std::function<DoorClock::time_point()> clock;
+    // A console proved itself and named its address, reaching this machine at local. Called
+    // from the connection's thread.
+    std::function<void(const std::string& console, const std::string& local)> onProven;
 };
 
 class KeyService {
@@ -43,13 +58,13 @@ public:
     void Take(platform::Socket connection, const std::string& peer);
 
 private:
-    void Serve(platform::Socket connection, std::string peer);
+    void Serve(DoorThreads::Visit& visit);
     void Say(const std::string& line);
 
     KeyServiceSettings settings_;
     std::ostream& err_;
-    std::atomic<bool> stop_{false};
     std::mutex sayLock_;
     std::string lastSaid_;
-    ConnectionThreads threads_{kMaxKeyedConnections}; // last: its threads use the rest
+    std::atomic<bool> helloWithoutAddressSaid_{false};
+    DoorThreads threads_; // last: its threads use the rest
 };

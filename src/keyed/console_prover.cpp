@@ -24,7 +24,7 @@ ProofResult ProveToPc(const std::string& source, const std::string& address, std
         return result;
     }
     SocketStream stream(socket, stepMs, stop);
-    HandshakeOutcome met = ProveConsole(stream, console, acceptPc);
+    HandshakeOutcome met = ProveConsole(stream, console, address, acceptPc);
     result.pcKey = met.peerKey;
     if (met.result == HandshakeResult::refusedByPeer) {
         result.outcome = ProofOutcome::refused;

@@ -1,6 +1,7 @@
 #include "keyed/handshake.h"
 
 #include "keyed/sodium_start.h"
+#include "platform/net.h"
 
 #include <sodium.h>
 
@@ -11,7 +12,7 @@ namespace keyed {
 
 namespace {
 
-constexpr std::uint8_t kTag[8] = {'C', 'l', 'u', 'm', 'a', 'K', '0', '1'};
+constexpr std::uint8_t kTag[8] = {'C', 'l', 'u', 'm', 'a', 'K', '0', '2'};
 constexpr std::size_t kExchangeBytes = crypto_kx_PUBLICKEYBYTES;
 constexpr std::size_t kSignatureBytes = crypto_sign_BYTES;
 constexpr std::size_t kHashBytes = 32;
@@ -45,12 +46,27 @@ Hash PcTranscript(const std::uint8_t* consoleExchange, const std::uint8_t* pcExc
     return hash;
 }
 
-// What the console signs: all of that and the console's key.
-Hash ConsoleTranscript(const Hash& pcTranscript, const PublicKey& console) {
+// A dotted IPv4 address as it is signed: a byte saying whether it was one, then its four.
+using SignedAddress = std::array<std::uint8_t, 5>;
+
+SignedAddress AddressToSign(const std::string& dotted) {
+    SignedAddress signedAddress{};
+    std::uint32_t networkOrder = 0;
+    if (!dotted.empty() && platform::ParseIpv4(dotted.c_str(), networkOrder)) {
+        signedAddress[0] = 1;
+        std::memcpy(signedAddress.data() + 1, &networkOrder, 4);
+    }
+    return signedAddress;
+}
+
+// What the console signs: all of that, the console's key and the PC's address it dialled.
+Hash ConsoleTranscript(const Hash& pcTranscript, const PublicKey& console,
+                       const SignedAddress& pcAddress) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kHashBytes);
     crypto_generichash_update(&state, pcTranscript.data(), pcTranscript.size());
     crypto_generichash_update(&state, console.bytes.data(), console.bytes.size());
+    crypto_generichash_update(&state, pcAddress.data(), pcAddress.size());
     Hash hash{};
     crypto_generichash_final(&state, hash.data(), hash.size());
     return hash;
@@ -106,7 +122,7 @@ HandshakeOutcome Ended(HandshakeResult result) {
 } // namespace
 
 HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
-                              const KeyVerdict& acceptPc) {
+                              const std::string& dialled, const KeyVerdict& acceptPc) {
     if (!StartSodium()) {
         return Ended(HandshakeResult::brokenOff);
     }
@@ -139,7 +155,8 @@ HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
         return Finished(outcome, HandshakeResult::refusedKey, pcTranscript);
     }
     const PublicKey consoleKey = console.Public();
-    const Hash consoleTranscript = ConsoleTranscript(pcTranscript, consoleKey);
+    const Hash consoleTranscript =
+        ConsoleTranscript(pcTranscript, consoleKey, AddressToSign(dialled));
     std::uint8_t proof[kPublicKeyBytes + kSignatureBytes];
     std::memcpy(proof, consoleKey.bytes.data(), kPublicKeyBytes);
     Sign(proof + kPublicKeyBytes, kConsoleLabel, consoleTranscript, console);
@@ -154,7 +171,7 @@ HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
                     consoleTranscript);
 }
 
-HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc,
+HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc, const std::string& local,
                                const KeyVerdict& acceptConsole) {
     if (!StartSodium()) {
         return Ended(HandshakeResult::brokenOff);
@@ -189,8 +206,10 @@ HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc,
         return Ended(HandshakeResult::brokenOff);
     }
     std::memcpy(outcome.peerKey.bytes.data(), proof, kPublicKeyBytes);
-    const Hash consoleTranscript = ConsoleTranscript(pcTranscript, outcome.peerKey);
-    if (!Verify(proof + kPublicKeyBytes, kConsoleLabel, consoleTranscript, outcome.peerKey)) {
+    const SignedAddress reached = AddressToSign(local);
+    const Hash consoleTranscript = ConsoleTranscript(pcTranscript, outcome.peerKey, reached);
+    if (reached[0] == 0 ||
+        !Verify(proof + kPublicKeyBytes, kConsoleLabel, consoleTranscript, outcome.peerKey)) {
         return Ended(HandshakeResult::badProof);
     }
     const bool trusted = acceptConsole(outcome.peerKey);

@@ -1,12 +1,15 @@
 // How a console and a PC meet on a keyed connection. Each side makes a fresh key-exchange key
 // pair for this connection alone; the PC signs both halves of the exchange with its own key,
-// then the console signs them with the console's key. A proof is good for this connection
-// only: it cannot be replayed on another, nor relayed by a program in the middle, which would
-// have to put its own exchange key in the place of one that is signed. The session keys come
-// from the exchange, so what was sent stays secret even if a key is stolen later.
+// then the console signs them with the console's key, together with the IPv4 address it
+// dialled. A proof is good for this connection only: it cannot be replayed on another, nor
+// relayed by a program in the middle, which would have to put its own exchange key in the place
+// of one that is signed. Nor can a machine that a console proved itself to (a student's laptop
+// answering the search) pass that proof on to a real PC whole: the PC takes it only when the
+// address signed is the one the connection reached on this PC. The session keys come from the
+// exchange, so what was sent stays secret even if a key is stolen later.
 //
-//   console -> PC   "ClumaK01", console's exchange key                        40 bytes
-//   PC -> console   "ClumaK01", PC's exchange key, PC's key, PC's signature  136 bytes
+//   console -> PC   "ClumaK02", console's exchange key                        40 bytes
+//   PC -> console   "ClumaK02", PC's exchange key, PC's key, PC's signature  136 bytes
 //   console -> PC   console's key, console's signature                        96 bytes
 //   PC -> console   'A' (accepted) or 'U' (this console's key is not trusted)  1 byte
 //
@@ -18,6 +21,7 @@
 #include "keyed/signing_keys.h"
 
 #include <functional>
+#include <string>
 
 namespace keyed {
 
@@ -40,13 +44,15 @@ struct HandshakeOutcome {
 };
 
 // The console's side: proves itself with the console's secret key to a PC whose key
-// acceptPc trusts. A PC it refuses is told nothing about the console.
+// acceptPc trusts, at the dotted address dialled. A PC it refuses is told nothing about the
+// console.
 HandshakeOutcome ProveConsole(ByteStream& stream, const SecretKey& console,
-                              const KeyVerdict& acceptPc);
+                              const std::string& dialled, const KeyVerdict& acceptPc);
 
 // The PC's side: proves the PC with its secret key and takes a console whose key
-// acceptConsole trusts.
-HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc,
+// acceptConsole trusts and whose proof names local, the dotted address of this PC that the
+// connection reached (an empty or unknown one takes no proof).
+HandshakeOutcome AnswerConsole(ByteStream& stream, const SecretKey& pc, const std::string& local,
                                const KeyVerdict& acceptConsole);
 
 } // namespace keyed

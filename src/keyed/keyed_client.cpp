@@ -11,7 +11,8 @@ KeyedConnection OpenKeyedConnection(platform::Socket network, const SecretKey& c
     KeyedConnection connection;
     {
         SocketStream stream(network, stepMs, stop);
-        connection.met = ProveConsole(stream, console, acceptPc);
+        // The address the connection reached, as the PC must see it itself.
+        connection.met = ProveConsole(stream, console, platform::PeerAddress(network), acceptPc);
     }
     if (connection.met.result != HandshakeResult::done) {
         return connection;

@@ -24,6 +24,16 @@ bool SocketStream::WaitFor(bool readable) {
     const bool woken = readable && wake_ != nullptr && wake_->Valid();
     const int look = woken ? kWokenStopLookMs : kStopLookMs;
     int left = timeoutMs_;
+    if (deadline_) {
+        const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(
+                                       *deadline_ - std::chrono::steady_clock::now())
+                                       .count();
+        if (untilDeadline <= 0) {
+            return false;
+        }
+        const int capped = static_cast<int>(std::min<long long>(untilDeadline, INT_MAX));
+        left = left < 0 ? capped : std::min(left, capped);
+    }
     for (;;) {
         if (stop_ != nullptr && stop_->load()) {
             return false;

@@ -1,11 +1,15 @@
 // A ByteStream over a connected socket, each read and write given a time limit, so that a peer
-// that stops half-way holds nothing longer than that.
+// that stops half-way holds nothing longer than that; and, for a whole exchange such as a
+// handshake, a deadline that no read or write outlasts, so that a peer sending a byte now and
+// then, each within the time limit, holds nothing longer either.
 #pragma once
 
 #include "keyed/byte_stream.h"
 #include "platform/net.h"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 namespace keyed {
 
@@ -22,6 +26,10 @@ public:
     bool WriteAll(const std::uint8_t* data, std::size_t size) override;
     // A time limit of its own for the reads and writes that follow (negative: none).
     void SetTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
+    // A moment no read or write that follows waits past: it fails there (nullopt: none).
+    void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+        deadline_ = deadline;
+    }
 
 private:
     bool WaitFor(bool readable);
@@ -30,6 +38,7 @@ private:
     int timeoutMs_;
     const std::atomic<bool>* stop_;
     const platform::Socket* wake_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 } // namespace keyed

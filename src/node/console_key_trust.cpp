@@ -6,10 +6,13 @@
 #include <utility>
 
 ConsoleKeyTrust::ConsoleKeyTrust(std::optional<keyed::PublicKey> configured,
-                                 std::string firstKeyPath, FirstKey first)
-    : configured_(std::move(configured)), firstKeyPath_(std::move(firstKeyPath)), first_(first) {}
+                                 std::string firstKeyPath, FirstKey first,
+                                 std::string pinnedConsole)
+    : configured_(std::move(configured)), firstKeyPath_(std::move(firstKeyPath)), first_(first),
+      pinnedConsole_(std::move(pinnedConsole)) {}
 
-KeyVerdict ConsoleKeyTrust::Judge(const keyed::PublicKey& key, std::string& error) {
+KeyVerdict ConsoleKeyTrust::Judge(const keyed::PublicKey& key, const std::string& peer,
+                                  std::string& error) {
     if (configured_) {
         return key == *configured_ ? KeyVerdict::configured : KeyVerdict::otherKey;
     }
@@ -28,6 +31,9 @@ KeyVerdict ConsoleKeyTrust::Judge(const keyed::PublicKey& key, std::string& erro
     }
     if (first_ == FirstKey::leave) {
         return KeyVerdict::noneYet;
+    }
+    if (!pinnedConsole_.empty() && peer != pinnedConsole_) {
+        return KeyVerdict::notPinned;
     }
     if (!keyed::CreateKeyFile(firstKeyPath_, keyed::FormatPublicKey(keyed::KeyRole::console, key),
                               keyed::KeyFileReaders::everyone, error)) {

@@ -1,8 +1,12 @@
 // Which console key this PC takes. A key given by an administrator (the package's property, a
 // file under /etc/cluma-agent/) is the only one. Without one, the first console key that
 // proves itself is kept in a file and is the only one from then on: the agent never replaces
-// it by itself, only an administrator's reset removes it. An agent that cannot keep that file
-// takes no first key at all, or every restart would trust whoever came first.
+// it by itself, only an administrator's reset removes it. An agent pinned to the console's
+// address keeps a first key only when it is proven from that address, so that a student's key
+// proven first from a laptop or from the PC itself is not the one kept. An agent with neither
+// a key nor a pinned address is a trial room: whoever proves itself first is kept. An agent
+// that cannot keep that file takes no first key at all, or every restart would trust whoever
+// came first.
 #pragma once
 
 #include "keyed/signing_keys.h"
@@ -18,6 +22,7 @@ enum class KeyVerdict {
     otherKey,   // not the console's key
     cannotKeep, // no key given, none kept, and the first cannot be kept now (error says why)
     noneYet,    // no key given, none kept, and this program keeps none
+    notPinned,  // no key given, none kept, and proven from another address than the pinned one
 };
 
 inline bool KeyIsTrusted(KeyVerdict verdict) {
@@ -32,16 +37,24 @@ public:
 
     // configured: the administrator's key, if any; firstKeyPath: where the first key is kept.
     // Only the agent keeps a first key; the screen server takes the one it kept (leave).
+    // pinnedConsole: the only address a first key is kept from (empty: any).
     ConsoleKeyTrust(std::optional<keyed::PublicKey> configured, std::string firstKeyPath,
-                    FirstKey first = FirstKey::keep);
+                    FirstKey first = FirstKey::keep, std::string pinnedConsole = std::string());
 
-    KeyVerdict Judge(const keyed::PublicKey& key, std::string& error);
+    // A key proven from peer (empty: not known, which a pinned agent keeps no first key from).
+    KeyVerdict Judge(const keyed::PublicKey& key, const std::string& peer, std::string& error);
+    KeyVerdict Judge(const keyed::PublicKey& key, std::string& error) {
+        return Judge(key, std::string(), error);
+    }
+    // Neither a key given nor a pinned address: the first console that proves itself is kept.
+    bool TrialRoom() const { return !configured_ && pinnedConsole_.empty(); }
 
 private:
     std::mutex lock_;
     std::optional<keyed::PublicKey> configured_;
     std::string firstKeyPath_;
     FirstKey first_;
+    std::string pinnedConsole_;
 };
 
 // Forgets the kept first key, so the next console that proves itself is trusted; a key given

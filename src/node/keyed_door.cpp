@@ -26,48 +26,61 @@ bool ConnectLocally(std::uint16_t port, platform::Socket& socket) {
     return true;
 }
 
-} // namespace
-
-KeyedDoor::KeyedDoor(KeyedDoorSettings settings) : settings_(std::move(settings)) {
-    if (!settings_.log) {
-        settings_.log = [](const std::string&) {};
+KeyedDoorSettings WithLog(KeyedDoorSettings settings) {
+    if (!settings.log) {
+        settings.log = [](const std::string&) {};
     }
+    return settings;
 }
 
+} // namespace
+
+KeyedDoor::KeyedDoor(KeyedDoorSettings settings)
+    : settings_(WithLog(std::move(settings))),
+      threads_({kMaxDoorConnections, kMaxDoorRelays, settings_.pinnedConsole, settings_.clock,
+                "cluma-screen", settings_.log},
+               [this](DoorThreads::Visit& visit) { Serve(visit); }) {}
+
 KeyedDoor::~KeyedDoor() {
-    stop_ = true;
-    threads_.JoinAll();
+    threads_.Close();
 }
 
 void KeyedDoor::Take(platform::Socket connection, const std::string& peer) {
-    // Past the limit the connection is closed here: a flood costs no thread.
-    auto socket = std::make_shared<platform::Socket>(std::move(connection));
-    threads_.Start([this, socket, peer] { Serve(std::move(*socket), peer); });
+    threads_.Take(std::move(connection), peer);
 }
 
-void KeyedDoor::Serve(platform::Socket connection, const std::string& peer) {
+void KeyedDoor::Serve(DoorThreads::Visit& visit) {
+    const std::string& peer = visit.Peer();
+    platform::Socket& connection = visit.Socket();
     keyed::HandshakeOutcome met;
     {
-        keyed::SocketStream stream(connection, kStepMs, &stop_);
+        keyed::SocketStream stream(connection, kStepMs, visit.Stop());
+        stream.SetDeadline(std::chrono::steady_clock::now() + kDoorHandshakeDeadline);
         std::optional<keyed::SecretKey> pcKey =
             settings_.pcKey ? settings_.pcKey() : std::optional<keyed::SecretKey>();
         if (!pcKey) {
-            settings_.log("cluma-screen: refused a connection from " + peer +
-                          ": this PC has no key of its own yet (the agent makes it)");
+            visit.Say("no key", "cluma-screen: refused a connection from " + peer +
+                                    ": this PC has no key of its own yet (the agent makes it)");
             return;
         }
-        met = keyed::AnswerConsole(stream, *pcKey, [this](const keyed::PublicKey& key) {
-            return settings_.acceptConsole && settings_.acceptConsole(key);
-        });
+        met = keyed::AnswerConsole(
+            stream, *pcKey, platform::LocalAddress(connection), [&](const keyed::PublicKey& key) {
+                const bool trusted = settings_.acceptConsoleFrom
+                                         ? settings_.acceptConsoleFrom(key, peer)
+                                         : settings_.acceptConsole && settings_.acceptConsole(key);
+                // Before the peer is told: its next connection finds the place as this one left it.
+                trusted ? visit.Proven() : visit.Judged();
+                return trusted;
+            });
     }
     if (met.result == keyed::HandshakeResult::refusedKey) {
-        settings_.log("cluma-screen: refused a connection from " + peer + ": its key " +
-                      keyed::Fingerprint(met.peerKey) + " is not the room's console key");
+        visit.Say("key", "cluma-screen: refused a connection from " + peer + ": its key " +
+                             keyed::Fingerprint(met.peerKey) + " is not the room's console key");
         return;
     }
     if (met.result != keyed::HandshakeResult::done) {
-        settings_.log("cluma-screen: refused a connection from " + peer +
-                      ": it did not prove itself with the room's console key");
+        visit.Say("proof", "cluma-screen: refused a connection from " + peer +
+                               ": it did not prove itself with the room's console key");
         return;
     }
     platform::Socket library;
@@ -84,7 +97,7 @@ void KeyedDoor::Serve(platform::Socket connection, const std::string& peer) {
             settings_.handOver(std::move(library), peer);
         }
     }
-    while (!relay.Ended() && !stop_.load()) {
+    while (!relay.Ended() && !visit.Stop()->load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kRelayLookMs));
     }
 }

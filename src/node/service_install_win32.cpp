@@ -102,7 +102,8 @@ void ExplainNoRights(const ServiceDefinition& service, const char* action, std::
            "administrator\" and try again.\n";
 }
 
-bool InstallService(const ServiceDefinition& definition, bool& updated, std::ostream& err) {
+bool InstallService(const ServiceDefinition& definition, bool& updated, std::ostream& err,
+                    const std::string& runArguments) {
     updated = false;
     platform::ServiceHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!manager) {
@@ -118,7 +119,7 @@ bool InstallService(const ServiceDefinition& definition, bool& updated, std::ost
     if (!ProgramIsAdministratorsOnly(definition, err)) {
         return false;
     }
-    std::string command = "\"" + platform::ModuleFilePath() + "\" service run";
+    std::string command = "\"" + platform::ModuleFilePath() + "\" service run" + runArguments;
     platform::ServiceHandle service(
         ::CreateServiceA(manager.Get(), definition.name, definition.displayName, SERVICE_ALL_ACCESS,
                          SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,

@@ -19,8 +19,10 @@ struct ServiceDefinition {
 // The sentence for a refusal that only an administrator gets past.
 void ExplainNoRights(const ServiceDefinition& service, const char* action, std::ostream& err);
 
-// Installs the service to run this program with "service run", or brings an installed one up
-// to date; it is started again after a failure. False after saying why on err.
-bool InstallService(const ServiceDefinition& service, bool& updated, std::ostream& err);
+// Installs the service to run this program with "service run" and then runArguments (words
+// already quoted for the command line, each after a space), or brings an installed one up to
+// date; it is started again after a failure. False after saying why on err.
+bool InstallService(const ServiceDefinition& service, bool& updated, std::ostream& err,
+                    const std::string& runArguments = std::string());
 // Stops and removes the service; returns the process exit code.
 int RemoveService(const ServiceDefinition& service, std::ostream& out, std::ostream& err);

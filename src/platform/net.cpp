@@ -260,6 +260,16 @@ std::uint16_t PeerPort(const Socket& socket) {
     return ntohs(peer.sin_port);
 }
 
+std::string PeerAddress(const Socket& socket) {
+    sockaddr_in peer{};
+    SocketLength length = sizeof peer;
+    if (::getpeername(socket.Native(), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sin_family != AF_INET) {
+        return std::string();
+    }
+    return Ipv4Text(peer.sin_addr.s_addr);
+}
+
 std::string LocalHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) {

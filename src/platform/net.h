@@ -150,6 +150,10 @@ std::uint16_t LocalPort(const Socket& socket);
 // The peer's port of a connected socket, 0 when unknown.
 std::uint16_t PeerPort(const Socket& socket);
 
+// The peer's dotted address of a connected socket (for a connect: the address dialled), or an
+// empty text when it cannot be learned.
+std::string PeerAddress(const Socket& socket);
+
 // This machine's host name, or an empty text when it cannot be learned.
 std::string LocalHostName();
 

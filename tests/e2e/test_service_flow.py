@@ -220,6 +220,36 @@ class ServiceFlowTest(E2ETestCase):
                       refused.stderr)
         self.assertIsNone(self.service_state())
 
+    def test_the_rooms_key_given_by_hand_goes_on_the_services_command_line(self):
+        # A hand install given the room's console key: a file that holds none installs nothing;
+        # the key's whole path goes on the service's command line, and the service started
+        # with it is no trial room.
+        self.remove_leftover_service()
+        self.addCleanup(self.agent, "service", "remove")
+        key = os.path.join(self.folder, "console-key")
+        shown = "Z:" + key.replace("/", "\\")
+        with open(key, "w") as f:
+            f.write("garbled\n")
+        refused = self.agent("service", "install", "--console-key", shown)
+        self.assertEqual(refused.returncode, 1, refused.stdout)
+        self.assertIn("cluma-agent: the service was not installed: ", refused.stderr)
+        self.assertIsNone(self.service_state())
+        with open(key, "w") as f:
+            f.write("cluma-console-key " + "3f" * 32 + "\n")
+        self.log_start = os.path.getsize(self.log_file) if os.path.exists(self.log_file) else 0
+        installed = self.agent("service", "install", "--bind", PC_ADDRESS, "--console-key", shown)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        image = self.wine("reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\" + SERVICE,
+                          "/v", "ImagePath").stdout
+        self.assertIn(f'cluma-agent.exe" service run --console-key "{shown}"', image)
+        self.wine("sc", "start", SERVICE)
+        wait_until(lambda: "answering the console on" in self.service_log(), 30,
+                   "the service to answer")
+        self.wine("sc", "stop", SERVICE)
+        wait_until(lambda: "cluma-agent: stopped" in self.service_log(), 30,
+                   "the service to stop, its start all said")
+        self.assertNotIn("trial room", self.service_log())
+
 
 if __name__ == "__main__":
     unittest.main()

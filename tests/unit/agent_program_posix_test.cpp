@@ -179,7 +179,13 @@ TEST(AgentProgram, AProbeGetsTheNameAndTheAgentStopsCleanlyOnSigterm) {
         << agent.Err();
     // A console proves itself on the key port and is remembered; the probe is not.
     const keyed::SecretKey console = *keyed::GenerateSecretKey();
-    EXPECT_EQ(ProveConsoleFrom("127.0.0.1", "127.0.0.33", kKeyPort, console), "ok Lab PC 3");
+    // Given no key and no console address, the agent is a trial room and says so.
+    EXPECT_EQ(ProveConsoleFrom("127.0.0.1", "127.0.0.33", kKeyPort, console), "trial Lab PC 3");
+    EXPECT_NE(agent.Err().find("cluma-agent: a trial room: no console key was given and no "
+                               "console address pinned, so this PC trusts the first console "
+                               "that proves itself"),
+              std::string::npos)
+        << agent.Err();
     ASSERT_TRUE(
         WaitFor([&] { return dir.Read("state").find("127.0.0.1") != std::string::npos; }, 5000))
         << agent.Err();

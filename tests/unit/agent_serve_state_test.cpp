@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -123,13 +124,13 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 TEST_F(ServeStateTest, KeepsTheConsoleThatStillProvesItselfUntilItIsSilentForThreeRescans) {
     Start();
-    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "trial PC 7");
     ASSERT_TRUE(WaitRemembered({"127.0.0.9", kAgentAddress}));
     clockSeconds_ = 30;
-    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
-    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "trial PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "trial PC 7");
     clockSeconds_ = 100;
-    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "trial PC 7");
     ASSERT_TRUE(WaitRemembered({"127.0.0.10", kAgentAddress}));
     std::string log = Stop();
     EXPECT_EQ(Count(log, "remembering the console"), 2u) << log;
@@ -165,7 +166,7 @@ TEST_F(ServeStateTest, OnlyAConsoleWithTheRoomsKeyIsEverRemembered) {
         err_.str("");
         Start("", kAgentAddress, c.given);
         if (c.first != nullptr) {
-            EXPECT_EQ(ProveFrom("127.0.0.9", *c.first), "ok PC 7");
+            EXPECT_EQ(ProveFrom("127.0.0.9", *c.first), "trial PC 7");
         }
         // A probe from anywhere, at any time, and another key, however long the console is
         // silent: never remembered.
@@ -174,7 +175,7 @@ TEST_F(ServeStateTest, OnlyAConsoleWithTheRoomsKeyIsEverRemembered) {
             EXPECT_EQ(ProbeFrom("127.0.0.66"), "PC 7");
             EXPECT_EQ(ProveFrom("127.0.0.66", other), "refused");
         }
-        EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+        EXPECT_EQ(ProveFrom("127.0.0.10"), c.given ? "ok PC 7" : "trial PC 7");
         ASSERT_TRUE(WaitRemembered({"127.0.0.10", kAgentAddress}));
         std::string log = Stop();
         thread_ = std::thread();
@@ -214,7 +215,7 @@ TEST_F(ServeStateTest, TheScreensDoorLetsOnlyTheRoomsConsoleThrough) {
         }
     });
     Start();
-    EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7"); // the agent keeps the room's key
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "trial PC 7"); // the agent keeps the room's key
     auto greeting = [&](const keyed::SecretKey* key) {
         platform::Socket network = platform::CreateTcpSocket();
         int code = 0;
@@ -243,9 +244,55 @@ TEST_F(ServeStateTest, TheScreensDoorLetsOnlyTheRoomsConsoleThrough) {
     EXPECT_EQ(Count(log, "refused a connection from 127.0.0.1: its key"), 1u) << log;
 }
 
+// A machine passing the bytes on between the console and this PC (a student's laptop that
+// answered the search in the PC's place): the console's proof names the laptop's address, so
+// the PC refuses it and keeps neither the laptop as its console nor the key.
+TEST_F(ServeStateTest, AProofPassedOnByAnotherMachineIsRefusedAndNothingIsRemembered) {
+    Start();
+    int error = 0;
+    platform::Socket relayListener = platform::Listen("127.0.0.8", 0, 4, error);
+    ASSERT_TRUE(relayListener.Valid());
+    std::thread relay([&] {
+        std::string peer;
+        platform::Socket pc;
+        if (platform::WaitReadable(relayListener, kBound) != platform::Wait::ready ||
+            !(pc = ConnectFrom("127.0.0.8", kAgentAddress, keyPort_)).Valid()) {
+            return;
+        }
+        platform::Socket console = platform::Accept(relayListener, peer);
+        std::vector<platform::SocketWatch> watches{{console.Native(), false}, {pc.Native(), false}};
+        char buffer[512];
+        int got = 0;
+        while (platform::WaitAnyReadable(watches, kBound) == platform::Wait::ready &&
+               (got = platform::Receive(watches[0].readable ? console : pc, buffer,
+                                        sizeof buffer)) > 0) {
+            platform::Send(watches[0].readable ? pc : console, buffer, got);
+        }
+    });
+    EXPECT_EQ(
+        ProveConsoleFrom("127.0.0.9", "127.0.0.8", platform::LocalPort(relayListener), RoomKey()),
+        "handshake failed");
+    relay.join();
+    EXPECT_FALSE(std::filesystem::exists(FirstConsoleKeyPath(statePath_)));
+    // The console itself, without the laptop between, but naming no address (or a bad one) in
+    // its hello: answered, not remembered.
+    for (const char* hello : {"hello", "hello 127.0.0.300", "hello 127.0.0.9 "}) {
+        EXPECT_EQ(ProveConsoleFrom("127.0.0.9", kAgentAddress, keyPort_, RoomKey(), hello),
+                  "trial PC 7");
+    }
+    EXPECT_FALSE(std::filesystem::exists(statePath_));
+    EXPECT_EQ(ProveFrom("127.0.0.9"), "trial PC 7");
+    ASSERT_TRUE(WaitRemembered({"127.0.0.9", kAgentAddress}));
+    std::string log = Stop();
+    EXPECT_EQ(Count(log, "cluma-agent: not remembering the console that proved itself from "
+                         "127.0.0.9: its hello names no address of its own\n"),
+              1u)
+        << log;
+}
+
 TEST_F(ServeStateTest, AnAgentOnAllAddressesDoesNotTakeThisMachineForItsConsole) {
     Start("", "");
-    EXPECT_EQ(ProveConsoleFrom("127.0.0.9", "127.0.0.1", keyPort_, RoomKey()), "ok PC 7");
+    EXPECT_EQ(ProveConsoleFrom("127.0.0.9", "127.0.0.1", keyPort_, RoomKey()), "trial PC 7");
     std::string log = Stop();
     EXPECT_FALSE(ReadConsoleState(statePath_).has_value());
     EXPECT_EQ(Count(log, "not remembering 127.0.0.9 as the console: it proved itself from this "
@@ -260,7 +307,8 @@ TEST_F(ServeStateTest, APinnedAgentRemembersOnlyItsConsoleAndWritesAtMostOnceAMi
     Start("127.0.0.9");
     // What was remembered before the pin is forgotten at once.
     EXPECT_TRUE(WaitFor([&] { return !ReadConsoleState(statePath_).has_value(); }, kBound));
-    EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7");
+    // No key given: the first is kept only from the pinned address.
+    EXPECT_EQ(ProveFrom("127.0.0.10"), "refused");
     EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
     EXPECT_EQ(ProveFrom("127.0.0.10"), "ok PC 7"); // served after the one from .9
     // Within the minute of the forgetting: held back, then written on the idle wake-up.
@@ -269,6 +317,13 @@ TEST_F(ServeStateTest, APinnedAgentRemembersOnlyItsConsoleAndWritesAtMostOnceAMi
     ASSERT_TRUE(WaitRemembered({"127.0.0.9", kAgentAddress}));
     std::string log = Stop();
     EXPECT_EQ(Count(log, "remembering the console"), 1u) << log;
+    EXPECT_EQ(Count(log, "cluma-agent: refused the console key " +
+                             keyed::Fingerprint(RoomKey().Public()) +
+                             " of 127.0.0.10: this agent takes a first key only from its "
+                             "console 127.0.0.9\n"),
+              1u)
+        << log;
+    EXPECT_EQ(Count(log, "trial room"), 0u) << log;
 }
 
 TEST_F(ServeStateTest, AnAddressNotOnThisMachineIsWaitedForUntilStop) {
@@ -293,7 +348,7 @@ TEST_F(ServeStateTest, AStateFileThatCannotBeWrittenIsReportedOnceAndServingGoes
     std::filesystem::create_directories(statePath_);
     Start();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ProveFrom("127.0.0.9"), "ok PC 7");
+        EXPECT_EQ(ProveFrom("127.0.0.9"), "trial PC 7");
     }
     std::string log = Stop();
     EXPECT_EQ(Count(log, "cannot remember the console 127.0.0.9"), 1u) << log;

@@ -24,6 +24,9 @@ const SecretKey& StrangerKey() {
     return key;
 }
 
+// The PC's address, as the console dials it and as the PC's accepted socket reaches it.
+constexpr const char* kPcAddress = "10.0.0.7";
+
 KeyVerdict Trusts(const PublicKey& key) {
     return [key](const PublicKey& seen) { return seen == key; };
 }
@@ -35,16 +38,17 @@ struct Meeting {
 };
 
 // The console's side in this thread, the PC's in another, over a pipe between them.
-Meeting Meet(const SecretKey& console, const PublicKey& pcTrusts, const PublicKey& consoleTrusts) {
+Meeting Meet(const SecretKey& console, const PublicKey& pcTrusts, const PublicKey& consoleTrusts,
+             const std::string& dialled = kPcAddress, const std::string& reached = kPcAddress) {
     MemoryPipe pipe;
     Meeting meeting;
     std::thread pc([&] {
-        meeting.pc = AnswerConsole(pipe.b, PcKey(), Trusts(pcTrusts));
+        meeting.pc = AnswerConsole(pipe.b, PcKey(), reached, Trusts(pcTrusts));
         if (meeting.pc.result != HandshakeResult::done) {
             pipe.b.Close();
         }
     });
-    meeting.console = ProveConsole(pipe.a, console, Trusts(consoleTrusts));
+    meeting.console = ProveConsole(pipe.a, console, dialled, Trusts(consoleTrusts));
     if (meeting.console.result != HandshakeResult::done) {
         pipe.a.Close();
     }
@@ -60,7 +64,7 @@ HandshakeOutcome PcFacing(const std::vector<std::uint8_t>& first,
     MemoryPipe pipe;
     HandshakeOutcome outcome;
     std::thread pc([&] {
-        outcome = AnswerConsole(pipe.b, PcKey(), Trusts(ConsoleKey().Public()));
+        outcome = AnswerConsole(pipe.b, PcKey(), kPcAddress, Trusts(ConsoleKey().Public()));
         pipe.b.Close();
     });
     pipe.a.WriteAll(first.data(), first.size());
@@ -74,7 +78,7 @@ HandshakeOutcome PcFacing(const std::vector<std::uint8_t>& first,
 }
 
 std::vector<std::uint8_t> Hello() {
-    std::vector<std::uint8_t> hello{'C', 'l', 'u', 'm', 'a', 'K', '0', '1'};
+    std::vector<std::uint8_t> hello{'C', 'l', 'u', 'm', 'a', 'K', '0', '2'};
     hello.resize(40, 9);
     return hello;
 }
@@ -93,6 +97,8 @@ TEST(KeyedHandshake, WhoTrustsWhomDecidesTheOutcomeOnBothSides) {
         HandshakeResult consoleSees;
         HandshakeResult pcSees;
         std::size_t consoleSends; // 40 without the proof, 136 with it
+        const char* dialled = kPcAddress;
+        const char* reached = kPcAddress; // the PC's own address, as its socket says
     };
     const Case cases[] = {
         {"each trusts the other", ConsoleKey(), console, pc, HandshakeResult::done,
@@ -101,16 +107,21 @@ TEST(KeyedHandshake, WhoTrustsWhomDecidesTheOutcomeOnBothSides) {
          HandshakeResult::refusedKey, 136},
         {"a PC whose key changed", ConsoleKey(), console, stranger, HandshakeResult::refusedKey,
          HandshakeResult::brokenOff, 40},
+        // A proof the console made for the machine it dialled, passed on to another PC.
+        {"a proof for another address", ConsoleKey(), console, pc, HandshakeResult::brokenOff,
+         HandshakeResult::badProof, 136, "10.0.0.8"},
+        {"a PC that does not know its own address", ConsoleKey(), console, pc,
+         HandshakeResult::brokenOff, HandshakeResult::badProof, 136, kPcAddress, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Meeting meeting = Meet(c.consoleKey, c.pcTrusts, c.consoleTrusts);
+        Meeting meeting = Meet(c.consoleKey, c.pcTrusts, c.consoleTrusts, c.dialled, c.reached);
         EXPECT_EQ(meeting.console.result, c.consoleSees);
         EXPECT_EQ(meeting.pc.result, c.pcSees);
         EXPECT_EQ(meeting.consoleSent.size(), c.consoleSends);
         // Each side learns the key the other proved, trusted or not.
         EXPECT_EQ(meeting.console.peerKey, pc);
-        if (c.consoleSends == 136) {
+        if (c.consoleSends == 136 && c.pcSees != HandshakeResult::badProof) {
             EXPECT_EQ(meeting.pc.peerKey, c.consoleKey.Public());
         }
         const auto none = SessionKeys().toPc;
@@ -191,7 +202,7 @@ TEST(KeyedHandshake, AProgramInTheMiddleThatChangesAnyByteIsCaughtBeforeTheProof
         MemoryPipe pcSide;
         HandshakeOutcome pc;
         std::thread pcThread([&] {
-            pc = AnswerConsole(pcSide.b, PcKey(), Trusts(ConsoleKey().Public()));
+            pc = AnswerConsole(pcSide.b, PcKey(), kPcAddress, Trusts(ConsoleKey().Public()));
             pcSide.b.Close();
         });
         std::thread middle([&] {
@@ -212,7 +223,7 @@ TEST(KeyedHandshake, AProgramInTheMiddleThatChangesAnyByteIsCaughtBeforeTheProof
             pcSide.a.Close();
         });
         const HandshakeOutcome console =
-            ProveConsole(consoleSide.a, ConsoleKey(), Trusts(PcKey().Public()));
+            ProveConsole(consoleSide.a, ConsoleKey(), kPcAddress, Trusts(PcKey().Public()));
         consoleSide.a.Close();
         middle.join();
         pcThread.join();

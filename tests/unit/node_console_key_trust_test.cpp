@@ -1,5 +1,6 @@
 // Which console key a PC takes: the one an administrator gave, else the first that proves
-// itself, kept until a reset; never a second one, and no first one that cannot be kept.
+// itself, kept until a reset; never a second one, and no first one that cannot be kept; a
+// pinned PC keeps a first key only from its console's address.
 #include "keyed/key_store.h"
 #include "node/console_key_trust.h"
 #include "support/scratch_dir.h"
@@ -14,12 +15,18 @@ using keyed::KeyRole;
 TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
     const keyed::PublicKey room = keyed::GenerateSecretKey()->Public();
     const keyed::PublicKey other = keyed::GenerateSecretKey()->Public();
+    struct Judged {
+        keyed::PublicKey key;
+        KeyVerdict verdict;
+        const char* peer = "10.0.0.5"; // where it was proven from
+    };
     struct Case {
         const char* what;
         std::optional<keyed::PublicKey> given;
         std::function<void(const std::string& path)> before; // what is at the first key's path
-        std::vector<std::pair<keyed::PublicKey, KeyVerdict>> judged;
-        bool keptAfter; // whether a first key is kept at the end
+        std::vector<Judged> judged;
+        bool keptAfter;          // whether a first key is kept at the end
+        const char* pinned = ""; // the console's pinned address
     };
     const Case cases[] = {
         {"a given key",
@@ -46,6 +53,16 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
          },
          {{room, KeyVerdict::cannotKeep}, {room, KeyVerdict::cannotKeep}},
          false},
+        {"pinned: a first key only from the console's address",
+         std::nullopt,
+         [](const std::string&) {},
+         {{room, KeyVerdict::notPinned},
+          {room, KeyVerdict::notPinned, ""},
+          {other, KeyVerdict::firstKept, "10.0.0.1"},
+          {other, KeyVerdict::remembered},
+          {room, KeyVerdict::otherKey, "10.0.0.1"}},
+         true,
+         "10.0.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,10 +73,11 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
             std::filesystem::remove(dir.Path("folder"));
         }
         c.before(path);
-        ConsoleKeyTrust trust(c.given, path);
-        for (const auto& [key, verdict] : c.judged) {
+        ConsoleKeyTrust trust(c.given, path, ConsoleKeyTrust::FirstKey::keep, c.pinned);
+        EXPECT_EQ(trust.TrialRoom(), !c.given && std::string(c.pinned).empty());
+        for (const auto& [key, verdict, peer] : c.judged) {
             std::string error;
-            EXPECT_EQ(trust.Judge(key, error), verdict);
+            EXPECT_EQ(trust.Judge(key, peer, error), verdict);
             if (verdict == KeyVerdict::cannotKeep) {
                 EXPECT_FALSE(error.empty()) << "the log says why";
             }
@@ -71,7 +89,8 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         if (c.keptAfter) {
             std::string forgot;
             ASSERT_TRUE(ForgetFirstConsoleKey(path, forgot)) << forgot;
-            EXPECT_EQ(trust.Judge(other, error), KeyVerdict::firstKept) << "after a reset";
+            EXPECT_EQ(trust.Judge(other, c.pinned, error), KeyVerdict::firstKept)
+                << "after a reset";
         }
     }
 }

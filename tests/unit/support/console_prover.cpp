@@ -1,19 +1,43 @@
 #include "support/console_prover.h"
 
-#include "keyed/console_prover.h"
+#include "keyed/handshake.h"
+#include "keyed/sealed_channel.h"
+#include "keyed/socket_stream.h"
+#include "platform/net.h"
+
+platform::Socket ConnectFrom(const std::string& source, const char* address, std::uint16_t port) {
+    platform::Socket socket = platform::CreateTcpSocket();
+    int error = 0;
+    if (!platform::Bind(socket, source.c_str(), 0, error) ||
+        !platform::SetNonBlocking(socket, true) || !platform::StartConnect(socket, address, port) ||
+        platform::FinishConnect(socket, 5000, error) != platform::Wait::ready) {
+        return platform::Socket();
+    }
+    return socket;
+}
 
 std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
-                             const keyed::SecretKey& console) {
-    const keyed::ProofResult result = keyed::ProveToPc(
-        source, agent, keyPort, console, [](const keyed::PublicKey&) { return true; }, 5000);
-    switch (result.outcome) {
-    case keyed::ProofOutcome::accepted:
-        return result.answer;
-    case keyed::ProofOutcome::refused:
-        return "refused";
-    case keyed::ProofOutcome::unreachable:
+                             const keyed::SecretKey& console, const std::string& hello) {
+    constexpr int kBound = 5000;
+    platform::Socket socket = ConnectFrom(source, agent, keyPort);
+    if (!socket.Valid()) {
         return "no connection";
-    default:
+    }
+    keyed::SocketStream stream(socket, kBound);
+    const keyed::HandshakeOutcome met =
+        keyed::ProveConsole(stream, console, agent, [](const keyed::PublicKey&) { return true; });
+    if (met.result == keyed::HandshakeResult::refusedByPeer) {
+        return "refused";
+    }
+    if (met.result != keyed::HandshakeResult::done) {
         return "handshake failed";
     }
+    keyed::SealedChannel channel(stream, met.keys, keyed::ChannelSide::console);
+    const std::string said = hello.empty() ? "hello " + std::string(source) : hello;
+    std::vector<std::uint8_t> answer;
+    if (!channel.Send(reinterpret_cast<const std::uint8_t*>(said.data()), said.size()) ||
+        !channel.Receive(answer)) {
+        return "handshake failed";
+    }
+    return std::string(answer.begin(), answer.end());
 }

@@ -1,13 +1,19 @@
 // A console that proves itself to an agent's key port from a loopback address of the test's
-// choice, as the real console does after a scan.
+// choice, as the real console does after a scan, and says "hello SOURCE".
 #pragma once
 
 #include "keyed/signing_keys.h"
+#include "platform/net.h"
 
 #include <cstdint>
 #include <string>
 
-// The agent's answer to the console's hello ("ok NAME"), or what stopped it: "no connection",
-// "refused" (the agent does not trust this key), "handshake failed".
+// The agent's answer to the console's hello ("ok NAME", "trial NAME"), or what stopped it:
+// "no connection", "refused" (the agent does not trust this key), "handshake failed". hello,
+// when given, is said instead of "hello SOURCE".
 std::string ProveConsoleFrom(const char* source, const char* agent, std::uint16_t keyPort,
-                             const keyed::SecretKey& console);
+                             const keyed::SecretKey& console, const std::string& hello = "");
+
+// A connection from source (a loopback address of the test's choice) to address:port, made
+// within 5 s; invalid when it could not be made.
+platform::Socket ConnectFrom(const std::string& source, const char* address, std::uint16_t port);
