@@ -69,6 +69,7 @@ public:
 };
 
 TEST(RoomProofs, ADrippingPcHoldsNeitherTheNextListingNorItsProofPastTheWholeDeadline) {
+    ASSERT_TRUE(platform::StartNetworking(2, 2));
     const keyed::SecretKey console = *keyed::GenerateSecretKey();
     const std::uint16_t port = PickFreePort();
     DrippingPeer dripping("127.0.0.61", port);
