@@ -129,15 +129,13 @@ class PresenterSlipsTest(BoardSteps):
                    "the board again, or a menu")
         self.assertIsNone(self.inspector.find_window(cls=MENU_CLASS),
                           "the release that closed the board opened the wall's menu")
-        self.inspector.command(self.console.hwnd, DRAWIMG)
-        wait_until(lambda: self.board() is None, 10, "the board to close")
-
         self.inspector.command(self.console.hwnd, LOCK_LINE_COMMAND)
         dialog = wait_until(lambda: self.inspector.find_window(cls="#32770", title="Lock line"),
                             20, "the lock line dialog")
         console = self.inspector.find_window(cls=CONSOLE_CLASS)
-        self.assertLessEqual(abs(centre(dialog.rect)[0] - centre(console.rect)[0]), 1)
-        self.assertLessEqual(abs(centre(dialog.rect)[1] - centre(console.rect)[1]), 1)
+        apart = [abs(a - b) for a, b in zip(centre(dialog.rect), centre(console.rect))]
+        self.assertLessEqual(max(apart), 1, f"the dialog at {dialog.rect}, the console at "
+                                            f"{console.rect}")
 
 
 class BoardColourTest(BoardSteps):

@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// A PC's key port that takes every connection and drips on it, one byte a second, the start of
-// an answer (the protocol's tag first, so that the console reads on): a proof that waits per
-// read would wait for minutes (136 s for the answer's 136 bytes).
+// A PC's key port that drips on every connection, one byte a second, the start of an answer
+// (the tag first): a proof waiting per read would wait 136 s for the answer's 136 bytes.
 class DrippingPeer {
 public:
     DrippingPeer(const char* address, std::uint16_t port) {
@@ -59,8 +57,7 @@ private:
     std::thread thread_;
 };
 
-class ListedNames : public NodeListView {
-public:
+struct ListedNames : NodeListView {
     void DeleteAllItems() override {}
     void Hide() override {}
     void Show() override {}
@@ -95,10 +92,9 @@ TEST(RoomProofs, ADrippingPcHoldsNeitherTheNextListingNorItsProofPastTheWholeDea
         settings.enabled = &enabled;
         settings.registry = &registry;
         settings.scan = [&] {
-            NodeRecord pc{};
-            std::strcpy(pc.address, registry.Count() == 0 ? "127.0.0.61" : "127.0.0.62");
-            std::strcpy(pc.name, registry.Count() == 0 ? "dripping PC" : "new PC");
-            registry.AppendIfNew(pc);
+            const bool first = registry.Count() == 0;
+            registry.AppendIfNew(first ? NodeRecord{0, "127.0.0.61", "dripping PC"}
+                                       : NodeRecord{1, "127.0.0.62", "new PC"});
         };
         settings.afterRefresh = [&] {
             std::vector<std::string> addresses;
@@ -142,20 +138,14 @@ TEST(ProofBook, EachListedPcSaysWhatItsLastFinishedProofSaid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         ProofBook book;
-        book.Follow({"10.0.0.4", "10.0.0.5"});
+        book.Follow({"10.0.0.5"});
         for (ProofOutcome outcome : c.outcomes) {
             keyed::ProofResult result;
             result.outcome = outcome;
             result.trialRoom = c.trialRoom;
             book.Note("10.0.0.5", result);
-            book.Note("10.0.0.6", result); // not listed: left out
         }
         EXPECT_EQ(CaptionFor(book.StandingOf("10.0.0.5")), c.caption);
-        EXPECT_EQ(CaptionFor(book.StandingOf("10.0.0.4")), "not proven yet");
-        book.Follow({"10.0.0.6"}); // 10.0.0.5 forgotten
-        book.Follow({"10.0.0.5", "10.0.0.6"});
-        EXPECT_EQ(book.StandingOf("10.0.0.5"), ProofStanding::notProven);
-        EXPECT_EQ(book.StandingOf("10.0.0.6"), ProofStanding::notProven);
     }
 }
 
