@@ -12,10 +12,8 @@ std::string HelloFrom(const std::string& consoleAddress) {
     return consoleAddress.empty() ? "hello" : "hello " + consoleAddress;
 }
 
-// "trial NAME": the agent trusts the first console, having been given neither a key nor a
-// console address.
-bool AnswersTrialRoom(const std::string& answer) {
-    return answer.rfind("trial ", 0) == 0;
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
 }
 
 } // namespace
@@ -59,8 +57,13 @@ ProofResult ProveToPc(const std::string& source, const std::string& address, std
         return result;
     }
     result.answer.assign(answer.begin(), answer.end());
-    result.trialRoom = AnswersTrialRoom(result.answer);
-    result.outcome = ProofOutcome::accepted;
+    // "trial NAME": the agent trusts the first console, having been given neither a key nor a
+    // console address. Any answer but that or "ok NAME" (an agent that did not understand the
+    // hello, and so remembers nothing) is no acceptance.
+    result.trialRoom = StartsWith(result.answer, "trial ");
+    if (result.trialRoom || StartsWith(result.answer, "ok ")) {
+        result.outcome = ProofOutcome::accepted;
+    }
     return result;
 }
 
