@@ -64,7 +64,7 @@ void CPaintBoardWnd::OnRButtonUp(UINT, CPoint) {
 void CPaintBoardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
     // A stroke that ends while the right button is held keeps the mouse for its release.
-    if (m_stroke.Release() && !m_closing) {
+    if (m_stroke.Release() && (nFlags & MK_RBUTTON) == 0) {
         ::ReleaseCapture();
     }
 }
