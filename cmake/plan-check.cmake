@@ -18,7 +18,7 @@ set(CLUMA_PLAN
   "cluma_node: cluma_room cluma_keyed cluma_platform"
   "cluma_remote: cluma_room cluma_keyed cluma_platform"
   "cluma_wall: cluma_remote cluma_room"
-  "cluma_console: -"
+  "cluma_console: cluma_keyed cluma_discovery"
   "cluma_app: -"
   "cluma_agent_lib: cluma_node"
   "cluma_ask_core: cluma_node"

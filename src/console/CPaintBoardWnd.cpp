@@ -13,6 +13,7 @@ constexpr char kBoardTitle[] = "\xC6\xC1\xC4\xBB\xBB\xAD\xCD\xBC";
 BEGIN_MESSAGE_MAP(CPaintBoardWnd, CWnd)
 ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_ERASEBKGND()
@@ -46,13 +47,24 @@ void CPaintBoardWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     ::SetCapture(m_hWnd);
 }
 
+// The right button closes the board on its release, which the board keeps to itself (it holds
+// the mouse from the press on): closed on the press, the board would leave the release to the
+// window beneath, whose menu would open there (and, on the wall, select the PC under it).
 void CPaintBoardWnd::OnRButtonDown(UINT, CPoint) {
-    ::PostMessageA(m_hOwner, WM_BOARDCLOSE, 0, 0);
+    m_closing = true;
+    ::SetCapture(m_hWnd);
+}
+
+void CPaintBoardWnd::OnRButtonUp(UINT, CPoint) {
+    if (m_closing) {
+        ::PostMessageA(m_hOwner, WM_BOARDCLOSE, 0, 0);
+    }
 }
 
 void CPaintBoardWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
-    if (m_stroke.Release()) {
+    // A stroke that ends while the right button is held keeps the mouse for its release.
+    if (m_stroke.Release() && (nFlags & MK_RBUTTON) == 0) {
         ::ReleaseCapture();
     }
 }

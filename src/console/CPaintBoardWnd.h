@@ -1,7 +1,7 @@
 // CPaintBoardWnd: the annotation board, a borderless, topmost, see-through window over the
 // screen below its top 100 pixels. The presenter draws on it with the left button and closes
-// it with the right one. It paints nothing of its own: each stroke segment is drawn straight
-// onto its client area, and the strokes vanish when the board is destroyed.
+// it with a click of the right one. It paints nothing of its own: each stroke segment is drawn
+// straight onto its client area, and the strokes vanish when the board is destroyed.
 #pragma once
 
 #include "console/board_stroke.h"
@@ -28,6 +28,7 @@ public:
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -36,4 +37,5 @@ protected:
 
 private:
     BoardStroke m_stroke;
+    bool m_closing = false; // the right button went down on the board: its release closes it
 };

@@ -14,8 +14,28 @@ CWallTextDlg::CWallTextDlg(CWnd* console, std::string title, std::string prompt,
     : CDialog(IDD_WALL_TEXT, console), m_title(std::move(title)), m_prompt(std::move(prompt)),
       m_text(std::move(text)) {}
 
+namespace {
+
+// Centred on its owner, the console: the template's origin would put it in the screen's corner,
+// over the PC list.
+void CentreOnOwner(HWND dialog) {
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    RECT around{}, self{};
+    if (owner == nullptr || !::GetWindowRect(owner, &around) || !::GetWindowRect(dialog, &self)) {
+        return;
+    }
+    const int width = self.right - self.left;
+    const int height = self.bottom - self.top;
+    ::SetWindowPos(dialog, nullptr, around.left + (around.right - around.left - width) / 2,
+                   around.top + (around.bottom - around.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
 BOOL CWallTextDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    CentreOnOwner(m_hWnd);
     SetWindowText(m_title.c_str());
     GetDlgItem(IDC_WALL_TEXT_PROMPT)->SetWindowText(m_prompt.c_str());
     CWnd* edit = GetDlgItem(IDC_WALL_TEXT);

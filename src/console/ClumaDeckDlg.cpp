@@ -16,6 +16,7 @@
 #include "room/room_protocol.h"
 #include "room/viewer_texts.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -163,7 +164,7 @@ BOOL ClumaDeckDlg::OnInitDialog() {
 void ClumaDeckDlg::OpenWall(const ConsoleLayout& layout) {
     WallHooks hooks;
     hooks.asking = [] { return AskingNow(); };
-    hooks.open = [this](const ListedPc& pc) { ActivateNode(pc.name.c_str()); };
+    hooks.open = [this](const ListedPc& pc) { ActivateNode(pc.name.c_str(), pc.address); };
     hooks.contextMenu = [this](HMENU menu, POINT at, const ListedPc* on) {
         ShowWallMenu(menu, at, on);
     };
@@ -269,31 +270,53 @@ BOOL ClumaDeckDlg::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 void ClumaDeckDlg::OnNodeListDoubleClick(NMHDR*, LRESULT* pResult) {
     int item = m_nodeList.GetNextItem(-1, LVNI_SELECTED);
     char name[sizeof NodeRecord{}.name] = {};
+    std::string address; // the clicked row's own, never looked up by its name
     if (item >= 0) {
         m_nodeList.GetItemText(item, 0, name, sizeof name);
+        address = m_lists->nodeList.AddressOfItem(item).value_or("");
     }
-    ActivateNode(item >= 0 ? name : nullptr);
+    ActivateNode(item >= 0 ? name : nullptr, address);
     *pResult = 0;
 }
 
-// The list's double click and the wall's: the PC's viewer comes forward, or starts. nullptr:
-// no PC was under the click, which still counts for the guard.
-void ClumaDeckDlg::ActivateNode(const char* name) {
+namespace {
+
+// Whether another listed PC than the one at the address has the name: a viewer's window, which
+// is titled with the name alone, then cannot tell whose screen it shows.
+bool NameSharedWithAnother(const char* name, const std::string& address) {
+    bool shared = false;
+    TheNodeRegistry().ForEach([&](const NodeRecord& record) {
+        shared =
+            shared || (std::strncmp(record.name, name, sizeof record.name) == 0 &&
+                       std::strncmp(record.address, address.c_str(), sizeof record.address) != 0);
+    });
+    return shared;
+}
+
+} // namespace
+
+// The list's double click and the wall's: the PC's viewer comes forward, or starts on the PC's
+// address (the clicked row's or tile's own: names need not be unique, and a machine answering
+// the search with another PC's name must not receive that PC's double click). nullptr: no PC
+// was under the click, which still counts for the guard.
+void ClumaDeckDlg::ActivateNode(const char* name, const std::string& address) {
     if (!m_activationGuard.Accept(::GetTickCount())) {
         return;
     }
     if (name == nullptr) {
         return;
     }
-    std::string title = ViewerWindowTitle(name);
-    if (HWND viewer = ::FindWindowA(nullptr, title.c_str())) {
-        if (::IsWindow(viewer)) {
-            ::SetForegroundWindow(viewer);
+    if (!NameSharedWithAnother(name, address)) {
+        std::string title = ViewerWindowTitle(name);
+        if (HWND viewer = ::FindWindowA(nullptr, title.c_str())) {
+            if (::IsWindow(viewer)) {
+                ::SetForegroundWindow(viewer);
+            }
+            return;
         }
-        return;
     }
-    if (auto node = TheNodeRegistry().FindByName(name)) {
-        LaunchRemoteViewer(node->address);
+    if (!address.empty() && TheNodeRegistry().FindByAddress(address.c_str())) {
+        LaunchRemoteViewer(address.c_str());
     } else {
         MessageBox(kBusyMessage, nullptr, MB_OK);
     }

@@ -57,7 +57,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ActivateNode(const char* name);
+    void ActivateNode(const char* name, const std::string& address);
     void OpenWall(const struct ConsoleLayout& layout);
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void AppendWallCommands(HMENU menu, bool onTile);

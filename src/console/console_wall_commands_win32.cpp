@@ -57,7 +57,7 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                          at.y, 0, m_hWnd, nullptr);
     if (chosen == kWallWatch && on != nullptr) {
-        ActivateNode(on->name.c_str());
+        ActivateNode(on->name.c_str(), on->address);
     } else if (chosen != 0) {
         PostMessage(WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
     }

@@ -1,13 +1,11 @@
 #include "console/window_node_list_win32.h"
 
+#include "console/proof_book.h"
+#include "discovery/subnet_prefix.h"
 #include "discovery/subnet_probe.h"
 #include "keyed/console_identity.h"
 #include "keyed/room_prover.h"
 #include "room/room_protocol.h"
-
-#include <optional>
-#include <string>
-#include <vector>
 
 #include <commctrl.h>
 
@@ -20,6 +18,8 @@ LRESULT WindowNodeList::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WindowNodeList::DeleteAllItems() {
     Send(LVM_DELETEALLITEMS, 0, 0);
+    std::lock_guard<std::mutex> hold(addressesLock_);
+    addresses_.clear();
 }
 
 void WindowNodeList::Hide() {
@@ -34,33 +34,50 @@ void WindowNodeList::Show() {
     }
 }
 
-void WindowNodeList::InsertItem(int position, const char* text) {
+void WindowNodeList::InsertItem(int position, const char* text, const char* address) {
     LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = position;
     item.pszText = const_cast<char*>(text);
     item.iImage = 0;
+    {
+        std::lock_guard<std::mutex> hold(addressesLock_);
+        item.lParam = nextNumber_++;
+        addresses_[item.lParam] = address;
+    }
     Send(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+std::optional<std::string> WindowNodeList::AddressOfItem(int index) {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (index < 0 || Send(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) == FALSE) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> hold(addressesLock_);
+    auto found = addresses_.find(item.lParam);
+    if (found == addresses_.end()) {
+        return std::nullopt; // an item put there by another program
+    }
+    return found->second;
 }
 
 namespace {
 
-// After each scan the console proves itself to every PC found, so that their agents remember
-// it. The key is read (or made, at the user's first start) on the first round, in this thread.
-void ProveToListedPcs(ConsoleLists& lists, std::optional<keyed::ConsoleIdentity>& identity) {
-    if (!identity) {
-        identity = keyed::LoadConsoleIdentity();
-        if (!identity->key) {
-            ::OutputDebugStringA(("ClumaDeck: no console key: " + identity->error).c_str());
-        }
+// The console proves itself to the PCs it lists. Its key is read (or made, at the user's first
+// start) at the first scan, on the rescan's thread; without one, no PC is ever proven.
+std::unique_ptr<keyed::RoomProver> StartRoomProofs() {
+    keyed::ConsoleIdentity identity = keyed::LoadConsoleIdentity();
+    if (!identity.key) {
+        ::OutputDebugStringA(("ClumaDeck: no console key: " + identity.error).c_str());
+        return nullptr;
     }
-    if (!identity->key) {
-        return;
-    }
-    std::vector<std::string> addresses;
-    TheNodeRegistry().ForEach(
-        [&addresses](const NodeRecord& record) { addresses.emplace_back(record.address); });
-    keyed::ProveToRoom(addresses, kKeyPort, *identity->key, &lists.stopProving);
+    return std::make_unique<keyed::RoomProver>(
+        keyed::ProofToPc(*identity.key, kKeyPort, ReadConsoleAddress()),
+        [](const std::string& address, const keyed::ProofResult& result) {
+            TheProofBook().Note(address, result);
+        });
 }
 
 } // namespace
@@ -68,20 +85,27 @@ void ProveToListedPcs(ConsoleLists& lists, std::optional<keyed::ConsoleIdentity>
 StoppableThread StartRescanThread(const std::shared_ptr<ConsoleLists>& lists) {
     return StoppableThread(
         [lists] {
-            std::optional<keyed::ConsoleIdentity> identity;
-            RescanLoop(&lists->pair, &lists->stop, [&lists, &identity] {
+            std::unique_ptr<keyed::RoomProver> proofs; // ended, and waited for, with the loop
+            bool proofsTried = false;
+            RescanLoop(&lists->pair, &lists->stop, [&lists, &proofs, &proofsTried] {
+                std::vector<std::pair<std::string, std::string>> found;
+                std::vector<std::string> addresses;
+                TheNodeRegistry().ForEach([&found, &addresses](const NodeRecord& record) {
+                    found.emplace_back(record.address, record.name);
+                    addresses.emplace_back(record.address);
+                });
+                TheProofBook().Follow(addresses);
                 if (lists->scanned) {
-                    std::vector<std::pair<std::string, std::string>> found;
-                    TheNodeRegistry().ForEach([&found](const NodeRecord& record) {
-                        found.emplace_back(record.address, record.name);
-                    });
                     lists->scanned(std::move(found));
                 }
-                ProveToListedPcs(*lists, identity);
+                if (!proofsTried) {
+                    proofsTried = true;
+                    proofs = StartRoomProofs();
+                }
+                if (proofs) {
+                    proofs->Ask(addresses); // at once: the proofs run beside the rescan
+                }
             });
         },
-        [lists] {
-            lists->stopProving = true;
-            lists->stop.Request();
-        });
+        [lists] { lists->stop.Request(); });
 }

@@ -9,10 +9,11 @@ void RefreshNodeList(NodeListView& spareList, NodeListView& nodeList,
     nodeList.Hide();
     nodeList.DeleteAllItems();
     nodeList.Show();
-    std::vector<std::string> names;
-    registry.ForEach([&names](const NodeRecord& record) { names.emplace_back(record.name); });
+    std::vector<std::pair<std::string, std::string>> nodes; // name, address
+    registry.ForEach(
+        [&nodes](const NodeRecord& record) { nodes.emplace_back(record.name, record.address); });
     int position = 0;
-    for (const std::string& name : names) {
-        nodeList.InsertItem(position++, name.c_str());
+    for (const auto& [name, address] : nodes) {
+        nodeList.InsertItem(position++, name.c_str(), address.c_str());
     }
 }

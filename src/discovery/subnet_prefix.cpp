@@ -1,6 +1,7 @@
 #include "discovery/subnet_prefix.h"
 
 #include "platform/module_path.h"
+#include "platform/net.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,19 @@ std::string* prefixText = new std::string;
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// The line's text before its first space as a dotted address, written out again as four
+// numbers (the system's parser also takes forms such as "10.1"); empty when it is none.
+std::string AddressOf(const std::string& line) {
+    const std::string text = line.substr(0, line.find(' '));
+    std::uint32_t networkOrder = 0;
+    if (text.empty() || !platform::ParseIpv4(text.c_str(), networkOrder)) {
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&networkOrder);
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." +
+           std::to_string(bytes[2]) + "." + std::to_string(bytes[3]);
+}
 
 } // namespace
 
@@ -40,6 +54,8 @@ SubnetPrefixReading ReadSubnetPrefixFrom(const std::string& path) {
     reading.usable = !holdsZero && reading.prefix.size() <= kMaxSubnetPrefixLength;
     if (!reading.usable) {
         reading.prefix.clear();
+    } else {
+        reading.address = AddressOf(line);
     }
     return reading;
 }
@@ -58,4 +74,8 @@ bool ReadSubnetPrefix() {
     SubnetPrefixReading reading = ReadSubnetPrefixFrom(PathBesideModule(kLocalAddressFileName));
     PublishSubnetPrefix(reading.prefix);
     return reading.usable;
+}
+
+std::string ReadConsoleAddress() {
+    return ReadSubnetPrefixFrom(PathBesideModule(kLocalAddressFileName)).address;
 }

@@ -15,6 +15,9 @@ inline constexpr std::size_t kMaxSubnetPrefixLength = 31 - 4;
 struct SubnetPrefixReading {
     std::string prefix; // everything before the first line's last dot; empty when none
     bool usable = true; // false when the line cannot name a subnet: nothing is probed then
+    // The console's own address, as dotted decimal: the line's text before its first space
+    // when that is an IPv4 address; empty otherwise (and when the line is not usable).
+    std::string address;
 };
 
 // Reads the first line of the file (any length; a LF or CR LF end is not part of it) and cuts
@@ -30,3 +33,7 @@ void PublishSubnetPrefix(const std::string& prefix);
 // Sets SubnetPrefix from the local address file beside the executable. Returns whether the
 // prefix is usable.
 bool ReadSubnetPrefix();
+
+// The console's own address from the local address file beside the executable (see address
+// above); the console says it in its hello to each PC.
+std::string ReadConsoleAddress();

@@ -6,9 +6,21 @@
 
 namespace keyed {
 
+namespace {
+
+std::string HelloFrom(const std::string& consoleAddress) {
+    return consoleAddress.empty() ? "hello" : "hello " + consoleAddress;
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+} // namespace
+
 ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
                       const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
-                      const std::atomic<bool>* stop) {
+                      const std::atomic<bool>* stop, const std::string& consoleAddress) {
     ProofResult result;
     platform::Socket socket = platform::CreateTcpSocket();
     int error = 0;
@@ -38,13 +50,20 @@ ProofResult ProveToPc(const std::string& source, const std::string& address, std
         return result;
     }
     SealedChannel channel(stream, met.keys, ChannelSide::console);
-    static constexpr std::uint8_t kHello[] = {'h', 'e', 'l', 'l', 'o'};
+    const std::string hello = HelloFrom(consoleAddress);
     std::vector<std::uint8_t> answer;
-    if (!channel.Send(kHello, sizeof kHello) || !channel.Receive(answer)) {
+    if (!channel.Send(reinterpret_cast<const std::uint8_t*>(hello.data()), hello.size()) ||
+        !channel.Receive(answer)) {
         return result;
     }
     result.answer.assign(answer.begin(), answer.end());
-    result.outcome = ProofOutcome::accepted;
+    // "trial NAME": the agent trusts the first console, having been given neither a key nor a
+    // console address. Any answer but that or "ok NAME" (an agent that did not understand the
+    // hello, and so remembers nothing) is no acceptance.
+    result.trialRoom = StartsWith(result.answer, "trial ");
+    if (result.trialRoom || StartsWith(result.answer, "ok ")) {
+        result.outcome = ProofOutcome::accepted;
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 // The console's side of a keyed connection to one PC: it proves itself with the console's key
-// and says hello, so that the PC's agent remembers it as its console.
+// and says hello with its own address, so that the PC's agent remembers it as its console (and
+// takes that address from inside the sealed hello, not from the connection, which a relay
+// could make).
 #pragma once
 
 #include "keyed/handshake.h"
@@ -22,13 +24,18 @@ enum class ProofOutcome {
 struct ProofResult {
     ProofOutcome outcome = ProofOutcome::failed;
     PublicKey pcKey;    // the key the PC proved it holds, once it did
-    std::string answer; // the agent's answer to the hello ("ok NAME")
+    std::string answer; // the agent's answer to the hello ("ok NAME", or "trial NAME")
+    // The agent answered "trial NAME": it was given no console key and no console address, so
+    // it trusts the first console that proved itself (this one, since it took it).
+    bool trialRoom = false;
 };
 
 // Connects to address:port from source (empty: any of this machine's addresses); each step
-// gets stepMs, and a set stop ends it within a tenth of a second.
+// gets stepMs, and a set stop ends it within a tenth of a second. The hello says
+// "hello CONSOLEADDRESS", or only "hello" when consoleAddress is empty.
 ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
                       const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
-                      const std::atomic<bool>* stop = nullptr);
+                      const std::atomic<bool>* stop = nullptr,
+                      const std::string& consoleAddress = {});
 
 } // namespace keyed

@@ -1,11 +1,14 @@
 """The annotation board: strokes over the screen, closed by a right click."""
 
+import time
 import unittest
 
 from harness import (BOARD_TITLE, COLORSEL, CONSOLE_CLASS, DRAWIMG, DRAWIMG_OWNERDRAW, REF_EDIT,
                      E2ETestCase, wait_until, screenshot, pixel, xdotool, centre)
 
 BLUE = (0, 0, 255)
+MENU_CLASS = "#32768"  # a popup menu's window: the wall's context menu
+LOCK_LINE_COMMAND = 0x7F17  # the wall's "Lock line..." (src/console/wall_command_ids.h)
 
 
 class BoardSteps(E2ETestCase):
@@ -106,6 +109,33 @@ class BoardTest(BoardSteps):
         self.bring_forward_by_click(self.console.hwnd, (640, 700), "the console")
         xdotool("key", "ctrl+q")
         wait_until(lambda: self.process.poll() is not None, 20, "Ctrl+Q to end the console")
+
+
+class PresenterSlipsTest(BoardSteps):
+    def test_a_held_right_click_closes_the_board_alone_and_the_wall_text_dialog_is_centred(self):
+        self.open_console()
+        board = self.open_board()
+        wait_until(lambda: self.inspector.takes_click(board.hwnd, 700, 450, foreground=False), 10,
+                   "the board to be ready for the click")
+        xdotool("mousemove", 700, 450)  # over the wall
+        xdotool("mousedown", 3)
+        time.sleep(0.15)  # a presenter's click, not a test's
+        xdotool("mouseup", 3)
+        wait_until(lambda: self.board() is None, 10, "the board to close")
+        # Input is handled in order: once the Ctrl+B after the release has opened the board
+        # again, the release has been handled too, and a menu it opened would be open.
+        xdotool("key", "ctrl+b")
+        wait_until(lambda: self.board() or self.inspector.find_window(cls=MENU_CLASS), 10,
+                   "the board again, or a menu")
+        self.assertIsNone(self.inspector.find_window(cls=MENU_CLASS),
+                          "the release that closed the board opened the wall's menu")
+        self.inspector.command(self.console.hwnd, LOCK_LINE_COMMAND)
+        dialog = wait_until(lambda: self.inspector.find_window(cls="#32770", title="Lock line"),
+                            20, "the lock line dialog")
+        console = self.inspector.find_window(cls=CONSOLE_CLASS)
+        apart = [abs(a - b) for a, b in zip(centre(dialog.rect), centre(console.rect))]
+        self.assertLessEqual(max(apart), 1, f"the dialog at {dialog.rect}, the console at "
+                                            f"{console.rect}")
 
 
 class BoardColourTest(BoardSteps):

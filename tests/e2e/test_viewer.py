@@ -213,13 +213,19 @@ class ViewerTest(E2ETestCase):
         self.assertEqual(len(self.inspector.processes("korvidVi.exe")), 1)
         self.assertEqual([p for _, p in self.app.launches()], ["127.0.0.47" + PARAMETERS])
 
-    def test_two_nodes_with_one_name_resolve_to_the_first_in_the_registry(self):
+    def test_two_nodes_with_one_name_each_open_their_own_address(self):
         self.start_agent(5, "Twin")
-        self.start_agent(200, "Twin")  # probed later in its block: appended after host 5
+        self.start_agent(200, "Twin")
         self.open_console(["Twin", "Twin"])
         self.double_click_item("Twin", nth=1)
         wait_until(lambda: self.app.launches(), 20, "a viewer start")
-        self.assertEqual(self.app.launches()[0][1], "127.0.0.5" + PARAMETERS)
+        # The other twin's viewer starts although a window titled "Twin " is open: that title
+        # cannot say whose screen it shows.
+        wait_until(lambda: self.viewers(), 20, "the first viewer's window")
+        self.double_click_item("Twin", nth=0)
+        wait_until(lambda: len(self.app.launches()) == 2, 20, "the other twin's viewer start")
+        self.assertEqual(sorted(p for _, p in self.app.launches()),
+                         ["127.0.0.200" + PARAMETERS, "127.0.0.5" + PARAMETERS])
 
     def test_a_node_gone_from_the_registry_gives_the_busy_message(self):
         self.start_agent(9, "PC-09")

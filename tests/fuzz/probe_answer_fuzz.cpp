@@ -66,7 +66,7 @@ public:
     void DeleteAllItems() override { items.clear(); }
     void Hide() override {}
     void Show() override {}
-    void InsertItem(int position, const char* text) override {
+    void InsertItem(int position, const char* text, const char*) override {
         FUZZ_CHECK(position == static_cast<int>(items.size()));
         items.emplace_back(text);
     }

@@ -21,8 +21,8 @@ public:
     void DeleteAllItems() override { Note("delete-all"); }
     void Hide() override { Note("hide"); }
     void Show() override { Note("show"); }
-    void InsertItem(int position, const char* text) override {
-        Note("insert " + std::to_string(position) + " '" + text + "'");
+    void InsertItem(int position, const char* text, const char* address) override {
+        Note("insert " + std::to_string(position) + " '" + text + "' " + address);
     }
     std::vector<std::string>* log = nullptr;
 
@@ -59,8 +59,9 @@ TEST(RefreshNodeList, RewritesTheNodeListInRegistryOrderAndOnlyEmptiesTheSpare) 
     RefreshNodeList(spare, nodes, registry);
 
     EXPECT_EQ(log, (std::vector<std::string>{"spare delete-all", "nodes hide", "nodes delete-all",
-                                             "nodes show", "nodes insert 0 'PC-09'",
-                                             "nodes insert 1 ''", "nodes insert 2 'PC-01'"}));
+                                             "nodes show", "nodes insert 0 'PC-09' 10.0.0.9",
+                                             "nodes insert 1 '' 10.0.0.3",
+                                             "nodes insert 2 'PC-01' 10.0.0.1"}));
 }
 
 TEST(RefreshNodeList, AnEmptyRegistryLeavesAnEmptyList) {
@@ -154,8 +155,8 @@ TEST(RescanLoop, TheListFollowsTheRegistryAfterEveryScan) {
     loop.Run();
     EXPECT_EQ(loop.log, (std::vector<std::string>{
                             "spare delete-all", "nodes hide", "nodes delete-all", "nodes show",
-                            "nodes insert 0 'early'", "spare delete-all", "nodes hide",
-                            "nodes delete-all", "nodes show", "nodes insert 0 'late'"}));
+                            "nodes insert 0 'early' 10.0.0.1", "spare delete-all", "nodes hide",
+                            "nodes delete-all", "nodes show", "nodes insert 0 'late' 10.0.0.2"}));
 }
 
 // The exit command clears the process-wide flag; a closing console requests its own stop.
