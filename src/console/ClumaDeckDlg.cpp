@@ -5,6 +5,7 @@
 
 #include "colour/CSelColorDlg.h"
 #include "console/console_layout.h"
+#include "console/proof_book.h"
 #include "console/remote_viewer.h"
 #include "discovery/CLocalIp.h"
 #include "discovery/node_list_refresh.h"
@@ -164,6 +165,7 @@ BOOL ClumaDeckDlg::OnInitDialog() {
 void ClumaDeckDlg::OpenWall(const ConsoleLayout& layout) {
     WallHooks hooks;
     hooks.asking = [] { return AskingNow(); };
+    hooks.proofCaption = ProofCaption;
     hooks.open = [this](const ListedPc& pc) { ActivateNode(pc.name.c_str(), pc.address); };
     hooks.contextMenu = [this](HMENU menu, POINT at, const ListedPc* on) {
         ShowWallMenu(menu, at, on);

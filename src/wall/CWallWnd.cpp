@@ -132,6 +132,17 @@ void CWallWnd::TryAgain() {
             InvalidateTile(static_cast<int>(i));
         }
     }
+    if (m_hooks.proofCaption) {
+        std::vector<std::string> addresses;
+        for (const WallTile& tile : m_tiles.Tiles()) {
+            addresses.push_back(tile.address);
+        }
+        for (const std::string& address : addresses) {
+            if (m_tiles.Proved(address, m_hooks.proofCaption(address).value_or(""))) {
+                InvalidateTile(m_tiles.IndexOf(address));
+            }
+        }
+    }
 }
 
 // A PC that stays listed keeps its tile and its connection.

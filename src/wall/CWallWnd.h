@@ -26,6 +26,8 @@ struct WallHooks {
     std::function<std::vector<std::string>()> asking; // the PCs asking the presenter now
     std::function<void(const ListedPc&)> open;        // a double click on a tile
     std::function<void(HMENU menu, POINT at, const ListedPc* on)> contextMenu; // a right click
+    // What the console's proof to the PC said, when the presenter should know (any thread).
+    std::function<std::optional<std::string>(const std::string& address)> proofCaption;
 };
 
 class CWallWnd : public CWnd {

@@ -1,6 +1,8 @@
 #include "wall/wall_tiles.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 const char* WhyNoPicture(ConnectionOutcome outcome) {
     switch (outcome) {
@@ -137,6 +139,15 @@ void WallTiles::Pictured(const std::string& address) {
     }
 }
 
+bool WallTiles::Proved(const std::string& address, const std::string& proof) {
+    const int index = IndexOf(address);
+    if (index < 0 || tiles_[index].proof == proof) {
+        return false;
+    }
+    tiles_[index].proof = proof;
+    return true;
+}
+
 void WallTiles::Select(const std::string& address, bool adding) {
     for (WallTile& tile : tiles_) {
         if (tile.address == address) {
@@ -169,25 +180,29 @@ int WallTiles::SelectedCount() const {
 }
 
 std::string WallCaption(const WallTile& tile) {
-    if (tile.look != TileLook::showing) {
-        return tile.name;
+    std::vector<std::string> notes;
+    if (tile.look == TileLook::showing && tile.state) {
+        if (tile.state->desktopSwitched) {
+            // Its picture is of a desktop the lock does not cover: what the presenter sees may
+            // be stale, and the student may be working.
+            notes.push_back("locked: the student switched desktops");
+        } else {
+            if (tile.state->locked) {
+                notes.push_back("locked");
+            }
+            if (tile.state->messageOpen) {
+                notes.push_back("message open");
+            }
+        }
+    } else if (tile.look == TileLook::showing && tile.pictured) {
+        notes.push_back("watch only: cannot be locked");
     }
-    if (!tile.state) {
-        return tile.pictured ? tile.name + " (watch only: cannot be locked)" : tile.name;
+    if (!tile.proof.empty() && !(tile.look == TileLook::missing && tile.why == tile.proof)) {
+        notes.push_back(tile.proof);
     }
-    if (tile.state->desktopSwitched) {
-        // Its picture is of a desktop the lock does not cover: what the presenter sees may be
-        // stale, and the student may be working.
-        return tile.name + " (locked: the student switched desktops)";
+    std::string caption = tile.name;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        caption += (i == 0 ? " (" : ", ") + notes[i];
     }
-    if (tile.state->locked && tile.state->messageOpen) {
-        return tile.name + " (locked, message open)";
-    }
-    if (tile.state->locked) {
-        return tile.name + " (locked)";
-    }
-    if (tile.state->messageOpen) {
-        return tile.name + " (message open)";
-    }
-    return tile.name;
+    return notes.empty() ? caption : caption + ")";
 }

@@ -39,6 +39,9 @@ struct WallTile {
     // picture: tried again soon, unseen, before the tile says so (a trial room's screen server
     // takes the key only once its agent has kept it, which the console's proof does beside).
     bool keyRefusedOnce = false;
+    // What the console's proof to the PC's agent said of it, when the presenter should know
+    // ("trial room: trusts the first console", "not proven yet"); empty for an accepted PC.
+    std::string proof;
 };
 
 // The line beneath a tile: the PC's name, and what the presenter should know of it.
@@ -80,6 +83,8 @@ public:
     // What the PC's server reported; false when the PC is not on the wall.
     bool Reported(const std::string& address, ScreenState state);
     void Pictured(const std::string& address);
+    // What the PC's proof says now; false when it said so already (or the PC is not listed).
+    bool Proved(const std::string& address, const std::string& proof);
 
     // A click selects the PC alone; a click with Ctrl adds it to the selection or takes it out.
     void Select(const std::string& address, bool adding);

@@ -235,8 +235,14 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         bool pictured;
         std::optional<ScreenState> state;
         const char* caption;
+        const char* proof = "";
     };
     const Case cases[] = {
+        {TileLook::showing, true, ScreenState{true, true},
+         "PC 7 (locked, message open, trial room: trusts the first console)",
+         "trial room: trusts the first console"},
+        {TileLook::missing, false, std::nullopt, "PC 7 (not proven yet)", "not proven yet"},
+        {TileLook::missing, false, std::nullopt, "PC 7", "trusts another console"}, // its why
         {TileLook::showing, true, ScreenState{}, "PC 7"},
         {TileLook::showing, true, ScreenState{true, false}, "PC 7 (locked)"},
         {TileLook::showing, true, ScreenState{false, true}, "PC 7 (message open)"},
@@ -254,6 +260,8 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         tile.look = c.look;
         tile.pictured = c.pictured;
         tile.state = c.state;
+        tile.proof = c.proof;
+        tile.why = tile.look == TileLook::missing ? "trusts another console" : "";
         EXPECT_EQ(WallCaption(tile), c.caption);
     }
 }
