@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(options.console.empty() ||
                ((serve || ask || install) && IsFourNumberAddress(options.console)));
     FUZZ_CHECK(options.statePath.empty() || ((serve || ask || reset) && given("--state")));
-    FUZZ_CHECK(options.consoleKeyPath.empty() || (serve && given("--console-key")));
+    const bool run = options.mode == AgentMode::serviceRun;
+    FUZZ_CHECK(options.consoleKeyPath.empty() ||
+               ((serve || install || run) && given("--console-key")));
     FUZZ_CHECK(options.relayScreen == 0 || (serve && given("--relay-screen")));
     FUZZ_CHECK(options.reason.empty() || ask);
     FUZZ_CHECK(options.port == 0 || ((serve || ask || install) && given("--port")));
