@@ -1,5 +1,6 @@
 #include "screen/screen_server.h"
 
+#include "platform/local_pair.h"
 #include "platform/net.h"
 #include "screen/screen_commands_hooks.h"
 
@@ -196,16 +197,69 @@ bool ScreenServer::Start(std::string& error) {
     KeyedDoorSettings door;
     door.pcKey = settings_.pcKey;
     door.acceptConsole = settings_.acceptConsole;
+    if (platform::MakeLocalPair(wakeWait_, wakeSend_)) {
+        platform::SetNonBlocking(wakeWait_, true);
+        platform::SetNonBlocking(wakeSend_, true);
+    }
     door.handOver = [this](platform::Socket plain, const std::string& peer) {
-        std::lock_guard<std::mutex> hold(handedLock_);
-        handed_.emplace_back(std::move(plain), peer);
+        {
+            std::lock_guard<std::mutex> hold(handedLock_);
+            handed_.emplace_back(std::move(plain), peer);
+        }
+        Wake();
     };
     door.log = [this](const std::string& line) {
-        std::lock_guard<std::mutex> hold(handedLock_);
-        doorLines_.push_back(line);
+        {
+            std::lock_guard<std::mutex> hold(handedLock_);
+            doorLines_.push_back(line);
+        }
+        Wake();
     };
     door_ = std::make_unique<KeyedDoor>(std::move(door));
     return true;
+}
+
+void ScreenServer::Wake() {
+    if (wakeSend_.Valid()) {
+        const char wake = 0;
+        platform::Send(wakeSend_, &wake, 1); // a full pair is a wake-up already pending
+    }
+}
+
+void ScreenServer::WaitForWork(long waitUs) {
+    if (screen_->clientHead == nullptr) {
+        // The library would wait on no socket at all, which Winsock refuses at once.
+        std::vector<platform::SocketWatch> watches{{listener_.Native(), false}};
+        if (wakeWait_.Valid()) {
+            watches.push_back({wakeWait_.Native(), false});
+        }
+        platform::WaitAnyReadable(watches, static_cast<int>(waitUs / 1000));
+    } else {
+        // The library waits on its viewers' sockets; the listener and the wake-up join them
+        // for this wait alone (the library ignores a ready socket that is not its own).
+        const rfbSocket ours[] = {static_cast<rfbSocket>(listener_.Native()),
+                                  static_cast<rfbSocket>(wakeWait_.Native())};
+        const int theirs = screen_->maxFd;
+        for (rfbSocket socket : ours) {
+            if (socket != RFB_INVALID_SOCKET) {
+                FD_SET(socket, &screen_->allFds);
+                screen_->maxFd = std::max<int>(screen_->maxFd, static_cast<int>(socket));
+            }
+        }
+        const int widened = screen_->maxFd;
+        rfbProcessEvents(screen_, waitUs);
+        for (rfbSocket socket : ours) {
+            if (socket != RFB_INVALID_SOCKET) {
+                FD_CLR(socket, &screen_->allFds);
+            }
+        }
+        if (screen_->maxFd == widened) {
+            screen_->maxFd = theirs; // unless the library set it anew (a viewer gone)
+        }
+    }
+    char drained[64];
+    while (wakeWait_.Valid() && platform::Receive(wakeWait_, drained, sizeof drained) > 0) {
+    }
 }
 
 void ScreenServer::AcceptWaiting() {
@@ -327,8 +381,7 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
                                ? std::chrono::duration_cast<Clock::duration>(kThumbnailLookInterval)
                                : interval);
             }
-            // A new viewer waits for the loop twice, to be taken from the listener and handed
-            // over by the door, so the wait between the wall's looks is cut into short ones.
+            // The lock's and the message's state is looked at between the wall's looks too.
             wait = std::min<Clock::duration>(nextLook - Clock::now(), 4 * interval);
             if (Clock::now() < sendBy_) {
                 // The library holds an update back a few milliseconds to gather more, and
@@ -338,12 +391,7 @@ void ScreenServer::Run(const std::atomic<bool>& stop) {
         }
         long waitUs = static_cast<long>(std::max<long long>(
             0, std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
-        if (screen_->clientHead != nullptr) {
-            rfbProcessEvents(screen_, waitUs);
-        } else {
-            // The library would wait on no socket at all, which Winsock refuses at once.
-            platform::WaitReadable(listener_, static_cast<int>(waitUs / 1000));
-        }
+        WaitForWork(waitUs);
     }
     // The door's connections end with the serving; what it had to say is said.
     door_.reset();

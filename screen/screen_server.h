@@ -125,6 +125,13 @@ private:
     std::mutex handedLock_;
     std::vector<std::pair<platform::Socket, std::string>> handed_;
     std::vector<std::string> doorLines_;
+    // The door's threads wake the serving thread through this pair when they hand something
+    // over, and a connection at the listener wakes it too: a new viewer is taken at once, not
+    // at the serving thread's next look at the screen.
+    platform::Socket wakeWait_, wakeSend_;
+    void Wake();
+    // Waits up to waitUs for the viewers, the listener or the door, serving the viewers.
+    void WaitForWork(long waitUs);
     std::string adopting_; // the console's address while the library takes its connection
     std::unique_ptr<KeyedDoor> door_; // last: its threads end before what they hand over goes
 };

@@ -83,8 +83,9 @@ struct VncConnection::State {
 
     std::mutex inputLock;
     std::deque<InputEvent> input;
-    // Queued input wakes the connection's wait through this pair: the window's thread never
-    // writes to the server itself, where a stalled network would hold it.
+    // Queued input wakes the connection's wait through this pair, made once the screen is
+    // reached (a wall tries unreachable PCs again and again): the window's thread never writes
+    // to the server itself, where a stalled network would hold it. nudgeSend under wakerLock.
     platform::Socket nudgeWait, nudgeSend;
 
     // The keyed connection beneath the library's socket; it outlives the library's client.
@@ -92,12 +93,7 @@ struct VncConnection::State {
 
     State(VncSettings s, VncListener& l)
         : settings(std::move(s)), listener(l),
-          deadline(std::chrono::milliseconds(settings.messageDeadlineMs), [this] { Wake(); }) {
-        if (platform::MakeLocalPair(nudgeWait, nudgeSend)) {
-            platform::SetNonBlocking(nudgeWait, true);
-            platform::SetNonBlocking(nudgeSend, true);
-        }
-    }
+          deadline(std::chrono::milliseconds(settings.messageDeadlineMs), [this] { Wake(); }) {}
     ~State() { keyed.relay.reset(); }
 
     void Run();
@@ -311,6 +307,10 @@ void VncConnection::State::Run() {
             return;
         }
         waker = std::make_unique<SocketWaker>(socket.Native());
+        if (platform::MakeLocalPair(nudgeWait, nudgeSend)) {
+            platform::SetNonBlocking(nudgeWait, true);
+            platform::SetNonBlocking(nudgeSend, true);
+        }
     }
     static std::once_flag quiet;
     std::call_once(quiet, [] {
@@ -508,6 +508,7 @@ void Queue(VncConnection::State& state, const InputEvent& event) {
     }
     // The connection's thread sends it: at once when it waits for the server, else as soon
     // as it has handled the message it is reading. A full pair is a wake-up already pending.
+    std::lock_guard<std::mutex> hold(state.wakerLock);
     if (state.nudgeSend.Valid()) {
         const char nudge = 0;
         platform::Send(state.nudgeSend, &nudge, 1);
