@@ -181,14 +181,14 @@ class InstallersUnderWineTest(unittest.TestCase):
     def shortcuts(self, name):
         return glob.glob(os.path.join(self.drive_c, "**", name), recursive=True)
 
-    def bumped_console_package(self):
-        """The console's package again, as the next version."""
+    def bumped_console_package(self, kind="console"):
+        """The console's (or the agent's) package again, as the next version."""
         major, minor, patch = self.version.split(".")
         version = f"{major}.{minor}.{int(patch) + 1}"
         defines = [f"Version={version}" if d.startswith("Version=") else d
-                   for d in self.recipe["console"]["defines"]]
-        output = os.path.join(self.folder, f"ClumaDeck-{version}.msi")
-        command = ["python3", self.recipe["make_msi"], self.recipe["console"]["wxs"], output,
+                   for d in self.recipe[kind]["defines"]]
+        output = os.path.join(self.folder, f"ClumaDeck-{kind}-{version}.msi")
+        command = ["python3", self.recipe["make_msi"], self.recipe[kind]["wxs"], output,
                    "--arch", self.recipe["arch"]]
         for define in defines:
             command += ["-D", define]
@@ -415,6 +415,68 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder)
                          else "")
         self.assertEqual(self.shortcuts("Ask the presenter.lnk"), [])
+
+    def agent_settings(self):
+        """What an upgrade or a repair must keep, as this prefix shows it. Wine's sc knows no
+        qc (nor failure): the services' settings are read from their registry keys."""
+        services = {}
+        for service in SERVICES:
+            key = SERVICE_KEY[:-len("ClumaDeckAgent")] + service
+            services[service] = tuple(self.registry_value(key, name)
+                                      for name in ("Start", "ObjectName", "ImagePath"))
+        return {"password": self.registry_value(ROOM_KEY, "RoomPassword"),
+                "console": self.registry_value(SERVICE_KEY + r"\Parameters", "Console"),
+                "key": self.read_text(self.key_file("console-key")),
+                "policy": self.registry_value(*SAS_POLICY), "services": services}
+
+    def test_agent_upgrade_and_repair_keep_every_setting(self):
+        for service in SERVICES:  # left by a test that failed
+            if self.service_state(service) is not None:
+                self.wine("sc", "stop", service)
+                self.wine("sc", "delete", service)
+        # The school lets Ease of Access programs raise Ctrl+Alt+Del (2); the package adds
+        # services (3) and keeps it so.
+        self.wine("reg", "add", SAS_POLICY[0], "/v", SAS_POLICY[1], "/t", "REG_DWORD", "/d", "2",
+                  "/f")
+        self.assert_installs("/i", windows_path(self.agent_msi), f"ROOMPASSWORD={ROOM_PASSWORD}",
+                             "CONSOLE=127.0.0.5", "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"))
+        folder = "C:\\Program Files\\ClumaDeck agent\\"
+        services = {"ClumaDeckAgent": ("0x2", r"NT AUTHORITY\LocalService",
+                                       folder + "cluma-agent.exe service run"),
+                    "ClumaDeckScreen": ("0x2", "LocalSystem",
+                                        folder + "cluma-screen-launcher.exe service run")}
+        expected = {"password": ROOM_PASSWORD, "console": "127.0.0.5", "key": ROOM_CONSOLE_KEY,
+                    "policy": "0x3", "services": services}
+        self.assertEqual(self.agent_settings(), expected)
+        newer, newer_version = self.bumped_console_package("agent")
+        steps = [("upgrade", ("/i", windows_path(newer))),
+                 ("repair", ("/i", windows_path(newer), "REINSTALL=ALL", "REINSTALLMODE=omus"))]
+        for step, arguments in steps:
+            with self.subTest(step):
+                self.assert_installs(*arguments)
+                self.assertEqual(self.agent_settings(), expected)
+                # Wine's netsh makes, keeps and shows no rule and its log leaves out the
+                # commands: what is seen is that both adds ran, and with which properties.
+                for seen in ("AddScreenFirewallRule. Return value 1.",
+                             "AddAgentFirewallRule. Return value 1.",
+                             "Property(S): FIREWALLPROFILES = domain,private\n",
+                             "Property(S): FIREWALLREMOTEIP = localsubnet\n"):
+                    self.assertTrue(seen in self.last_log, seen)
+        self.assertEqual(list(self.installed_products("ClumaDeck agent").values()),
+                         [(newer_version, "ClumaDeck")], "the older version was replaced")
+
+        for service in SERVICES:
+            self.wine("sc", "stop", service)
+            self.wait_for_service("STOPPED", f"{service} to stop", service)
+        self.assert_installs("/x", windows_path(newer))
+        for service in SERVICES:
+            self.wait_for_service(None, f"{service} to be removed", service)
+        # The room's console key and the school's policy stay; the pin went with the service.
+        settings = self.agent_settings()
+        self.assertEqual((settings["key"], settings["policy"], settings["console"]),
+                         (ROOM_CONSOLE_KEY, "0x3", None))
+        os.remove(self.key_file("console-key"))
+
 
 if __name__ == "__main__":
     unittest.main()
