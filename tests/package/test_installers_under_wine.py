@@ -430,6 +430,9 @@ class InstallersUnderWineTest(unittest.TestCase):
                 "policy": self.registry_value(*SAS_POLICY), "services": services}
 
     def test_agent_upgrade_and_repair_keep_every_setting(self):
+        # Wine's msiexec reads one registry view whatever a search's 64-bit bit says, and its
+        # removals leave registry values behind: the 64-bit search and the policy's permanence
+        # are shown by the tables (test_installer_attributes), not here.
         for service in SERVICES:  # left by a test that failed
             if self.service_state(service) is not None:
                 self.wine("sc", "stop", service)
