@@ -417,13 +417,11 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertEqual(self.shortcuts("Ask the presenter.lnk"), [])
 
     def agent_settings(self):
-        """What an upgrade or a repair must keep, as this prefix shows it. Wine's sc knows no
-        qc (nor failure): the services' settings are read from their registry keys."""
-        services = {}
-        for service in SERVICES:
-            key = SERVICE_KEY[:-len("ClumaDeckAgent")] + service
-            services[service] = tuple(self.registry_value(key, name)
-                                      for name in ("Start", "ObjectName", "ImagePath"))
+        """What an upgrade or a repair must keep. Wine's sc prints nothing for qc: the
+        services' settings are read from their keys."""
+        services = [tuple(self.registry_value(SERVICE_KEY[:-len(SERVICES[0])] + service, name)
+                          for name in ("Start", "ObjectName", "ImagePath"))
+                    for service in SERVICES]
         return {"password": self.registry_value(ROOM_KEY, "RoomPassword"),
                 "console": self.registry_value(SERVICE_KEY + r"\Parameters", "Console"),
                 "key": self.read_text(self.key_file("console-key")),
@@ -434,32 +432,26 @@ class InstallersUnderWineTest(unittest.TestCase):
         # removals leave registry values behind: the 64-bit search and the policy's permanence
         # are shown by the tables (test_installer_attributes), not here.
         for service in SERVICES:  # left by a test that failed
-            if self.service_state(service) is not None:
-                self.wine("sc", "stop", service)
-                self.wine("sc", "delete", service)
-        # The school lets Ease of Access programs raise Ctrl+Alt+Del (2); the package adds
-        # services (3) and keeps it so.
+            self.wine("sc", "stop", service)
+            self.wine("sc", "delete", service)
+        # The school lets Ease of Access programs raise Ctrl+Alt+Del (2): services are added.
         self.wine("reg", "add", SAS_POLICY[0], "/v", SAS_POLICY[1], "/t", "REG_DWORD", "/d", "2",
                   "/f")
-        self.assert_installs("/i", windows_path(self.agent_msi), f"ROOMPASSWORD={ROOM_PASSWORD}",
-                             "CONSOLE=127.0.0.5", "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"))
-        folder = "C:\\Program Files\\ClumaDeck agent\\"
-        services = {"ClumaDeckAgent": ("0x2", r"NT AUTHORITY\LocalService",
-                                       folder + "cluma-agent.exe service run"),
-                    "ClumaDeckScreen": ("0x2", "LocalSystem",
-                                        folder + "cluma-screen-launcher.exe service run")}
-        expected = {"password": ROOM_PASSWORD, "console": "127.0.0.5", "key": ROOM_CONSOLE_KEY,
-                    "policy": "0x3", "services": services}
-        self.assertEqual(self.agent_settings(), expected)
         newer, newer_version = self.bumped_console_package("agent")
-        steps = [("upgrade", ("/i", windows_path(newer))),
-                 ("repair", ("/i", windows_path(newer), "REINSTALL=ALL", "REINSTALLMODE=omus"))]
-        for step, arguments in steps:
+        run = "C:\\Program Files\\ClumaDeck agent\\%s.exe service run"
+        expected = {"password": ROOM_PASSWORD, "console": "127.0.0.5", "key": ROOM_CONSOLE_KEY,
+                    "policy": "0x3", "services": [
+                        ("0x2", r"NT AUTHORITY\LocalService", run % "cluma-agent"),
+                        ("0x2", "LocalSystem", run % "cluma-screen-launcher")]}
+        steps = [("install", (self.agent_msi, f"ROOMPASSWORD={ROOM_PASSWORD}", "CONSOLE=127.0.0.5",
+                              "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"))),
+                 ("upgrade", (newer,)), ("repair", (newer, "REINSTALL=ALL", "REINSTALLMODE=omus"))]
+        for step, (package, *settings) in steps:
             with self.subTest(step):
-                self.assert_installs(*arguments)
+                self.assert_installs("/i", windows_path(package), *settings)
                 self.assertEqual(self.agent_settings(), expected)
-                # Wine's netsh makes, keeps and shows no rule and its log leaves out the
-                # commands: what is seen is that both adds ran, and with which properties.
+                # Wine's netsh makes and shows no rule (show rule prints nothing), and its log
+                # leaves out the commands: seen are both adds run, and with which properties.
                 for seen in ("AddScreenFirewallRule. Return value 1.",
                              "AddAgentFirewallRule. Return value 1.",
                              "Property(S): FIREWALLPROFILES = domain,private\n",
@@ -467,7 +459,6 @@ class InstallersUnderWineTest(unittest.TestCase):
                     self.assertTrue(seen in self.last_log, seen)
         self.assertEqual(list(self.installed_products("ClumaDeck agent").values()),
                          [(newer_version, "ClumaDeck")], "the older version was replaced")
-
         for service in SERVICES:
             self.wine("sc", "stop", service)
             self.wait_for_service("STOPPED", f"{service} to stop", service)
@@ -479,7 +470,6 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertEqual((settings["key"], settings["policy"], settings["console"]),
                          (ROOM_CONSOLE_KEY, "0x3", None))
         os.remove(self.key_file("console-key"))
-
 
 if __name__ == "__main__":
     unittest.main()
