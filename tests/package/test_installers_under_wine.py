@@ -427,6 +427,15 @@ class InstallersUnderWineTest(unittest.TestCase):
                 "key": self.read_text(self.key_file("console-key")),
                 "policy": self.registry_value(*SAS_POLICY), "services": services}
 
+    def stop_services(self):
+        """Stops both services as Windows Installer does before it replaces their programs
+        (the ServiceControl table's Wait): Wine's msiexec asks and goes on, so the service's
+        old process, still stopping, fails the start that follows (seen: StartServices
+        returning 1627, "service failed to start")."""
+        for service in SERVICES:
+            self.wine("sc", "stop", service)
+            self.wait_for_service("STOPPED", f"{service} to stop", service)
+
     def test_agent_upgrade_and_repair_keep_every_setting(self):
         # Wine's msiexec reads one registry view whatever a search's 64-bit bit says, and its
         # removals leave registry values behind: the 64-bit search and the policy's permanence
@@ -448,6 +457,8 @@ class InstallersUnderWineTest(unittest.TestCase):
                  ("upgrade", (newer,)), ("repair", (newer, "REINSTALL=ALL", "REINSTALLMODE=omus"))]
         for step, (package, *settings) in steps:
             with self.subTest(step):
+                if step != "install":
+                    self.stop_services()
                 self.assert_installs("/i", windows_path(package), *settings)
                 self.assertEqual(self.agent_settings(), expected)
                 # Wine's netsh makes and shows no rule (show rule prints nothing), and its log
@@ -459,9 +470,7 @@ class InstallersUnderWineTest(unittest.TestCase):
                     self.assertTrue(seen in self.last_log, seen)
         self.assertEqual(list(self.installed_products("ClumaDeck agent").values()),
                          [(newer_version, "ClumaDeck")], "the older version was replaced")
-        for service in SERVICES:
-            self.wine("sc", "stop", service)
-            self.wait_for_service("STOPPED", f"{service} to stop", service)
+        self.stop_services()
         self.assert_installs("/x", windows_path(newer))
         for service in SERVICES:
             self.wait_for_service(None, f"{service} to be removed", service)
