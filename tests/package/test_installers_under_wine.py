@@ -453,7 +453,8 @@ class InstallersUnderWineTest(unittest.TestCase):
                         ("0x2", r"NT AUTHORITY\LocalService", run % "cluma-agent"),
                         ("0x2", "LocalSystem", run % "cluma-screen-launcher")]}
         steps = [("install", (self.agent_msi, f"ROOMPASSWORD={ROOM_PASSWORD}", "CONSOLE=127.0.0.5",
-                              "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"))),
+                              "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"),
+                              "FIREWALLREMOTEIP=10.1.0.0/16,localsubnet")),
                  ("upgrade", (newer,)), ("repair", (newer, "REINSTALL=ALL", "REINSTALLMODE=omus"))]
         for step, (package, *settings) in steps:
             with self.subTest(step):
@@ -462,11 +463,12 @@ class InstallersUnderWineTest(unittest.TestCase):
                 self.assert_installs("/i", windows_path(package), *settings)
                 self.assertEqual(self.agent_settings(), expected)
                 # Wine's netsh makes and shows no rule (show rule prints nothing), and its log
-                # leaves out the commands: seen are both adds run, and with which properties.
+                # leaves out the commands: seen are both adds run, and with which properties
+                # (the profiles left out, so the school's default).
                 for seen in ("AddScreenFirewallRule. Return value 1.",
                              "AddAgentFirewallRule. Return value 1.",
                              "Property(S): FIREWALLPROFILES = domain,private\n",
-                             "Property(S): FIREWALLREMOTEIP = localsubnet\n"):
+                             "Property(S): FIREWALLREMOTEIP = 10.1.0.0/16,localsubnet\n"):
                     self.assertTrue(seen in self.last_log, seen)
         self.assertEqual(list(self.installed_products("ClumaDeck agent").values()),
                          [(newer_version, "ClumaDeck")], "the older version was replaced")

@@ -205,11 +205,13 @@ class InstallerTablesTest(unittest.TestCase):
                 for row in (undo, add):
                     self.assertEqual(sequence[row["Action"]]["Condition"],
                                      'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
+                self.assertEqual(properties(package)["FIREWALL"], "1")
                 # Not on a public network (a school laptop at home) unless the school says so.
-                self.assertEqual({name: properties(package)[name] for name in
-                                  ("FIREWALL", "FIREWALLPROFILES", "FIREWALLREMOTEIP")},
-                                 {"FIREWALL": "1", "FIREWALLPROFILES": "domain,private",
-                                  "FIREWALLREMOTEIP": "localsubnet"})
+                defaults = {(r["Source"], r["Target"], sequence[r["Action"]]["Condition"])
+                            for r in actions if r["Source"].startswith("FIREWALL")}
+                self.assertLessEqual(
+                    {("FIREWALLPROFILES", "domain,private", "NOT FIREWALLPROFILES"),
+                     ("FIREWALLREMOTEIP", "localsubnet", "NOT FIREWALLREMOTEIP")}, defaults)
         actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
         self.assertEqual(actions["FirewallPortFromScreenPort"]["Target"], "[SCREENPORT]")
         self.assertEqual(actions["AgentFirewallPortsFromPort"]["Target"], "[PORT],12358")
