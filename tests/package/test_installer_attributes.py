@@ -19,23 +19,8 @@ BITS = [("x64", "Component", "SasPolicy", "Attributes", 16, True),
         ("x64", "RegLocator", "FindRoomPassword", "Type", 16, True),
         ("x64", "RegLocator", "FindSasPolicy", "Type", 16, True),
         ("x86", "RegLocator", "FindRoomPassword", "Type", 16, False)]
-
-
-def make_agent_package(folder, arch, wxs):
-    """make_msi.py's exit status, its stderr and the package it was to make."""
-    stand_in = os.path.join(folder, "stand-in")
-    with open(stand_in, "w") as f:
-        f.write("stand-in")
-    defines = [f"Arch={arch}", "Version=1.0.0", "AgentIcon=" + os.path.join(
-        env("CLUMA_SOURCE_DIR"), "res", "assets", "ask.ico"),
-        "SystemFolder=" + {"x64": "System64Folder", "x86": "SystemFolder"}[arch]] + [
-        f"{name}={stand_in}" for name in ("AgentProgram", "AskProgram", "ScreenProgram",
-                                          "LauncherProgram", "SetupActions", "LicenseText")]
-    output = os.path.join(folder, f"agent-{arch}.msi")
-    command = [sys.executable, os.path.join(os.path.dirname(wxs), "make_msi.py"), wxs, output,
-               "--arch", arch] + [part for define in defines for part in ("-D", define)]
-    result = subprocess.run(command, capture_output=True, text=True)
-    return result.returncode, result.stderr, output
+STAND_INS = ("AgentProgram", "AskProgram", "ScreenProgram", "LauncherProgram", "SetupActions",
+             "LicenseText")
 
 
 class InstallerAttributesTest(unittest.TestCase):
@@ -44,26 +29,37 @@ class InstallerAttributesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
         self.windows = os.path.join(env("CLUMA_SOURCE_DIR"), "packaging", "windows")
 
+    def make_agent_package(self, arch, wxs):
+        """make_msi.py's exit status, its stderr and the package it was to make."""
+        defines = [f"Arch={arch}", "Version=1.0.0", "AgentIcon=" + os.path.join(
+            self.windows, "..", "..", "res", "assets", "ask.ico"), "SystemFolder=" + {
+            "x64": "System64Folder", "x86": "SystemFolder"}[arch]] + [
+            f"{name}={wxs}" for name in STAND_INS]  # any file stands in for a program
+        output = os.path.join(self.folder, f"agent-{arch}.msi")
+        result = subprocess.run(
+            [sys.executable, os.path.join(os.path.dirname(wxs), "make_msi.py"), wxs, output,
+             "--arch", arch] + [part for define in defines for part in ("-D", define)],
+            capture_output=True, text=True)
+        return result.returncode, result.stderr, output
+
     def test_no_attribute_the_description_gives_is_dropped(self):
-        packages = {}
         if os.environ.get("CLUMA_AGENT_MSI"):
             arch = {"x86_64": "x64", "i686": "x86"}[env("CLUMA_PACKAGE_ARCH")]
-            packages[arch] = os.environ["CLUMA_AGENT_MSI"]
+            packages = {arch: os.environ["CLUMA_AGENT_MSI"]}
         else:
+            packages = {}
             for arch in ("x64", "x86"):
-                code, warned, packages[arch] = make_agent_package(
-                    self.folder, arch, os.path.join(self.windows, "ClumaDeck-agent.wxs"))
+                code, warned, packages[arch] = self.make_agent_package(
+                    arch, os.path.join(self.windows, "ClumaDeck-agent.wxs"))
                 self.assertEqual(code, 0, warned)
-        for arch, name, row, column, bit, is_set in BITS:
-            if arch in packages:
-                with self.subTest(arch=arch, table=name, row=row):
-                    rows = table(packages[arch], name)
-                    [found] = [r for r in rows if r[next(iter(r))] == row]  # by its key
-                    self.assertEqual(bool(int(found[column]) & bit), is_set, found)
+        for arch, name, row, column, bit, is_set in (b for b in BITS if b[0] in packages):
+            with self.subTest(arch=arch, table=name, row=row):
+                [found] = [r for r in table(packages[arch], name) if r[next(iter(r))] == row]
+                self.assertEqual(bool(int(found[column]) & bit), is_set, found)
 
     def test_a_wixl_warning_fails_the_package_and_is_shown(self):
-        # The agent's description, copied beside the make_msi.py it needs, with an attribute
-        # wixl does not know.
+        # A copy of the description, beside the make_msi.py it needs, with an attribute wixl
+        # does not know.
         for name in ("make_msi.py", "RoomPassword.wxi"):
             shutil.copy(os.path.join(self.windows, name), self.folder)
         with open(os.path.join(self.windows, "ClumaDeck-agent.wxs")) as f:
@@ -71,7 +67,7 @@ class InstallerAttributesTest(unittest.TestCase):
         wxs = os.path.join(self.folder, "planted.wxs")
         with open(wxs, "w") as f:
             f.write(text)
-        code, warned, output = make_agent_package(self.folder, "x64", wxs)
+        code, warned, output = self.make_agent_package("x64", wxs)
         self.assertNotEqual(code, 0)
         self.assertIn("Permanent", warned)
         self.assertFalse(os.path.exists(output), "a package was left that looks finished")
