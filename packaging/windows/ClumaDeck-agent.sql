@@ -7,8 +7,12 @@ UPDATE `Component` SET `Condition` = 'PORT' WHERE `Component` = 'AgentPort'
 -- The same for the screen server's port (missing: 5900) and the room password (missing: the
 -- fixed password); the room password's value never goes into the installer's log.
 UPDATE `Component` SET `Condition` = 'SCREENPORT' WHERE `Component` = 'ScreenPort'
--- The Ctrl+Alt+Del policy only where services may not raise it yet.
-UPDATE `Component` SET `Condition` = 'NOT (INSTALLED_SASPOLICY = "#1" OR INSTALLED_SASPOLICY = "#3")' WHERE `Component` = 'SasPolicy'
+-- The Ctrl+Alt+Del policy stays on removal and through every major upgrade, whose removal of the
+-- older version would otherwise take it: permanent (16), which wixl drops from the .wxs. Its
+-- attributes as wixl writes them, 260 in the x64 package (64-bit 256 + registry key path 4)
+-- and 4 in the i686 one; the package tests read the result back.
+UPDATE `Component` SET `Attributes` = 276 WHERE `Component` = 'SasPolicy' AND `Attributes` = 260
+UPDATE `Component` SET `Attributes` = 20 WHERE `Component` = 'SasPolicy' AND `Attributes` = 4
 UPDATE `Component` SET `Condition` = 'ROOMPASSWORD' WHERE `Component` = 'RoomPassword'
 INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROOMPASSWORD;INSTALLED_ROOMPASSWORD')
 -- The state folder: the service's account (LocalService) writes the state there, every user
@@ -37,9 +41,10 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ScreenRestarts', 'NOT REMOVE~="ALL"', 5851)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AgentRestartsAfterErrors', 'NOT REMOVE~="ALL"', 5852)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ScreenRestartsAfterErrors', 'NOT REMOVE~="ALL"', 5853)
--- The firewall rules, by netsh (wixl writes no program-running actions), from the local
--- subnet: the console's key, not its address, decides who watches, so a presenter's PC that
--- moves needs no visit to the PCs. FIREWALL=0 makes none. The old rule goes first (34 + 64:
+-- The firewall rules, by netsh (wixl writes no program-running actions), from FIREWALLREMOTEIP
+-- (the local subnet unless given) on the networks of FIREWALLPROFILES (domain and private
+-- unless given): the console's key, not its address, decides who watches, so a presenter's PC
+-- that moves within the subnet needs no visit to the PCs. FIREWALL=0 makes none. The old rule goes first (34 + 64:
 -- a program in a folder, a failure ignored, as there may be no rule; 1024 + 2048: deferred,
 -- as the system), on every install, repair and removal; the new one is added with no failure
 -- ignored (3106), so a firewall that cannot be changed fails the install, which says so (a
@@ -48,14 +53,14 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 -- (InstallFiles, 4000), before the services start (StartServices, 5900).
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoScreenFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
-INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=localsubnet program="[INSTALLDIR]cluma-screen.exe" profile=any enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-screen.exe" profile=[FIREWALLPROFILES] enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteScreenFirewallRule', 5880)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5885)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5890)
 -- The agent's rule the same way: the console's search and the key's port.
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoAgentFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
-INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=localsubnet program="[INSTALLDIR]cluma-agent.exe" profile=any enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-agent.exe" profile=[FIREWALLPROFILES] enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteAgentFirewallRule', 5882)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5887)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5892)

@@ -14,11 +14,11 @@ INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROO
 CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` LONGCHAR NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)
 INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`) VALUES ('KeyFolderAccess', 'KEYFOLDER', 'CreateFolder', 'D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;LS)(A;OICI;FRFX;;;BU)')
 -- The console's firewall rule, as the agent's package makes its own (see there): the
--- students' requests on 12341, from the local subnet; the old rule deleted first, the new one
+-- students' requests on 12341, from FIREWALLREMOTEIP on the networks of FIREWALLPROFILES; the old rule deleted first, the new one
 -- added with no failure ignored, deleted again on rollback and on removal.
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteConsoleFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck console"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoConsoleFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck console"')
-INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddConsoleFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck console" dir=in action=allow protocol=TCP localport=12341 remoteip=localsubnet program="[INSTALLDIR]ClumaDeck.exe" profile=any enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddConsoleFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck console" dir=in action=allow protocol=TCP localport=12341 remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]ClumaDeck.exe" profile=[FIREWALLPROFILES] enable=yes')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteConsoleFirewallRule', 4030)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoConsoleFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 4035)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddConsoleFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 4040)

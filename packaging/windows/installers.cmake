@@ -88,12 +88,15 @@ _cluma_msi(${agent_msi} windows/ClumaDeck-agent.wxs "${agent_defines}"
            "${msi_inputs}/cluma-agent.exe;${msi_inputs}/ClumaAsk.exe;${msi_inputs}/cluma-screen.exe;${msi_inputs}/cluma-screen-launcher.exe;ClumaDeckSetup;${CLUMA_LICENSE_TEXT}")
 set(installer_files ${console_msi} ${agent_msi})
 
-# What the installers' test needs to make the console's package again with another version.
+# What the installers' test needs to make each package again with another version.
 string(REPLACE ";" "\",\"" console_json "${console_defines}")
+string(REPLACE ";" "\",\"" agent_json "${agent_defines}")
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packages/msi-recipe.json CONTENT
 "{\"make_msi\": \"${make_msi}\", \"arch\": \"${msi_arch}\",
  \"console\": {\"wxs\": \"${CMAKE_CURRENT_SOURCE_DIR}/windows/ClumaDeck.wxs\",
-             \"defines\": [\"${console_json}\"]}}
+             \"defines\": [\"${console_json}\"]},
+ \"agent\": {\"wxs\": \"${CMAKE_CURRENT_SOURCE_DIR}/windows/ClumaDeck-agent.wxs\",
+           \"defines\": [\"${agent_json}\"]}}
 ")
 set(CLUMA_CONSOLE_MSI ${console_msi} CACHE INTERNAL "This build folder's console installer")
 set(CLUMA_AGENT_MSI ${agent_msi} CACHE INTERNAL "This build folder's agent installer")

@@ -5,6 +5,10 @@ statements of the .sql file beside that description fill in what wixl does not w
 they name the defines as the description does, $(var.NAME). The package step of the build
 runs it, and so does the installers' test, for a second package of a higher version.
 
+Any warning fails it, shown: wixl warns of an attribute it does not know and then leaves it out
+of the package without a word more (a component's Permanent, once), so what the .wxs says
+would silently not be what the package does. What wixl does not write goes into the .sql.
+
     make_msi.py WXS OUTPUT --arch x64|x86 [-D NAME=VALUE]...
 """
 
@@ -73,11 +77,15 @@ def relative_path(define, folder):
 
 
 def run(command, cwd=None):
-    # wixl warns on stderr about attributes it does not know (the ones the .sql file adds
-    # instead); only a failure is shown.
+    """Runs one step; a failure or anything written on stderr (wixl's and GLib's warnings go
+    there, also when the step succeeds) stops the build with what was said."""
     result = subprocess.run(command, capture_output=True, text=True, cwd=cwd)
     if result.returncode != 0:
         sys.stderr.write(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
+        sys.exit(1)
+    if result.stderr.strip():
+        sys.stderr.write(f"{' '.join(command)} warned, so no package is made "
+                         f"(write what it ignores into the .sql instead):\n{result.stderr}")
         sys.exit(1)
 
 

@@ -181,14 +181,14 @@ class InstallersUnderWineTest(unittest.TestCase):
     def shortcuts(self, name):
         return glob.glob(os.path.join(self.drive_c, "**", name), recursive=True)
 
-    def bumped_console_package(self):
-        """The console's package again, as the next version."""
+    def bumped_console_package(self, kind="console"):
+        """The console's (or the agent's) package again, as the next version."""
         major, minor, patch = self.version.split(".")
         version = f"{major}.{minor}.{int(patch) + 1}"
         defines = [f"Version={version}" if d.startswith("Version=") else d
-                   for d in self.recipe["console"]["defines"]]
-        output = os.path.join(self.folder, f"ClumaDeck-{version}.msi")
-        command = ["python3", self.recipe["make_msi"], self.recipe["console"]["wxs"], output,
+                   for d in self.recipe[kind]["defines"]]
+        output = os.path.join(self.folder, f"ClumaDeck-{kind}-{version}.msi")
+        command = ["python3", self.recipe["make_msi"], self.recipe[kind]["wxs"], output,
                    "--arch", self.recipe["arch"]]
         for define in defines:
             command += ["-D", define]
@@ -415,6 +415,72 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder)
                          else "")
         self.assertEqual(self.shortcuts("Ask the presenter.lnk"), [])
+
+    def agent_settings(self):
+        """What an upgrade or a repair must keep. Wine's sc prints nothing for qc: the
+        services' settings are read from their keys."""
+        services = [tuple(self.registry_value(SERVICE_KEY[:-len(SERVICES[0])] + service, name)
+                          for name in ("Start", "ObjectName", "ImagePath"))
+                    for service in SERVICES]
+        return {"password": self.registry_value(ROOM_KEY, "RoomPassword"),
+                "console": self.registry_value(SERVICE_KEY + r"\Parameters", "Console"),
+                "key": self.read_text(self.key_file("console-key")),
+                "policy": self.registry_value(*SAS_POLICY), "services": services}
+
+    def stop_services(self):
+        """Stops both services as Windows Installer does before it replaces their programs
+        (the ServiceControl table's Wait): Wine's msiexec asks and goes on, so the service's
+        old process, still stopping, fails the start that follows (seen: StartServices
+        returning 1627, "service failed to start")."""
+        for service in SERVICES:
+            self.wine("sc", "stop", service)
+            self.wait_for_service("STOPPED", f"{service} to stop", service)
+
+    def test_agent_upgrade_and_repair_keep_every_setting(self):
+        # Wine's msiexec reads one registry view whatever a search's 64-bit bit says, and its
+        # removals leave registry values behind: the 64-bit search and the policy's permanence
+        # are shown by the tables (test_installer_attributes), not here.
+        for service in SERVICES:  # left by a test that failed
+            self.wine("sc", "stop", service)
+            self.wine("sc", "delete", service)
+        # The school lets Ease of Access programs raise Ctrl+Alt+Del (2): services are added.
+        self.wine("reg", "add", SAS_POLICY[0], "/v", SAS_POLICY[1], "/t", "REG_DWORD", "/d", "2",
+                  "/f")
+        newer, newer_version = self.bumped_console_package("agent")
+        run = "C:\\Program Files\\ClumaDeck agent\\%s.exe service run"
+        expected = {"password": ROOM_PASSWORD, "console": "127.0.0.5", "key": ROOM_CONSOLE_KEY,
+                    "policy": "0x3", "services": [
+                        ("0x2", r"NT AUTHORITY\LocalService", run % "cluma-agent"),
+                        ("0x2", "LocalSystem", run % "cluma-screen-launcher")]}
+        steps = [("install", (self.agent_msi, f"ROOMPASSWORD={ROOM_PASSWORD}", "CONSOLE=127.0.0.5",
+                              "CONSOLEKEY=" + ROOM_CONSOLE_KEY.rstrip("\n"),
+                              "FIREWALLREMOTEIP=10.1.0.0/16,localsubnet")),
+                 ("upgrade", (newer,)), ("repair", (newer, "REINSTALL=ALL", "REINSTALLMODE=omus"))]
+        for step, (package, *settings) in steps:
+            with self.subTest(step):
+                if step != "install":
+                    self.stop_services()
+                self.assert_installs("/i", windows_path(package), *settings)
+                self.assertEqual(self.agent_settings(), expected)
+                # Wine's netsh makes and shows no rule (show rule prints nothing), and its log
+                # leaves out the commands: seen are both adds run, and with which properties
+                # (the profiles left out, so the school's default).
+                for seen in ("AddScreenFirewallRule. Return value 1.",
+                             "AddAgentFirewallRule. Return value 1.",
+                             "Property(S): FIREWALLPROFILES = domain,private\n",
+                             "Property(S): FIREWALLREMOTEIP = 10.1.0.0/16,localsubnet\n"):
+                    self.assertTrue(seen in self.last_log, seen)
+        self.assertEqual(list(self.installed_products("ClumaDeck agent").values()),
+                         [(newer_version, "ClumaDeck")], "the older version was replaced")
+        self.stop_services()
+        self.assert_installs("/x", windows_path(newer))
+        for service in SERVICES:
+            self.wait_for_service(None, f"{service} to be removed", service)
+        # The room's console key and the school's policy stay; the pin went with the service.
+        settings = self.agent_settings()
+        self.assertEqual((settings["key"], settings["policy"], settings["console"]),
+                         (ROOM_CONSOLE_KEY, "0x3", None))
+        os.remove(self.key_file("console-key"))
 
 if __name__ == "__main__":
     unittest.main()

@@ -156,7 +156,7 @@ class InstallerTablesTest(unittest.TestCase):
                                  "NOT ROOMPASSWORD AND INSTALLED_ROOMPASSWORD")
         self.assertEqual(found[0], found[1], "one shared component: removing one package keeps it")
 
-    def test_the_firewall_rules_open_every_port_of_the_room_to_the_local_subnet(self):
+    def test_the_firewall_rules_open_every_port_of_the_room_to_the_local_subnet_at_school(self):
         system = {"x86_64": "System64Folder", "i686": "SystemFolder"}[self.arch]
         netsh = f'"[{system}]netsh.exe" advfirewall firewall '
         # The package, the rule, then what its add command must say.
@@ -185,7 +185,8 @@ class InstallerTablesTest(unittest.TestCase):
                 add = found[("add", False, False)]
                 undo = found[("delete", True, True)]
                 delete = found[("delete", False, True)]
-                for part in ("dir=in action=allow protocol=TCP", "remoteip=localsubnet", *parts):
+                for part in ("dir=in action=allow protocol=TCP", "remoteip=[FIREWALLREMOTEIP]",
+                             "profile=[FIREWALLPROFILES]", *parts):
                     self.assertIn(part, add["Target"])
                 for row in (add, undo, delete):
                     # A program in a folder (34), deferred (1024), as the system (2048).
@@ -205,6 +206,12 @@ class InstallerTablesTest(unittest.TestCase):
                     self.assertEqual(sequence[row["Action"]]["Condition"],
                                      'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
                 self.assertEqual(properties(package)["FIREWALL"], "1")
+                # Not on a public network (a school laptop at home) unless the school says so.
+                defaults = {(r["Source"], r["Target"], sequence[r["Action"]]["Condition"])
+                            for r in actions if r["Source"].startswith("FIREWALL")}
+                self.assertLessEqual(
+                    {("FIREWALLPROFILES", "domain,private", "NOT FIREWALLPROFILES"),
+                     ("FIREWALLREMOTEIP", "localsubnet", "NOT FIREWALLREMOTEIP")}, defaults)
         actions = {row["Action"]: row for row in table(self.agent, "CustomAction")}
         self.assertEqual(actions["FirewallPortFromScreenPort"]["Target"], "[SCREENPORT]")
         self.assertEqual(actions["AgentFirewallPortsFromPort"]["Target"], "[PORT],12358")
