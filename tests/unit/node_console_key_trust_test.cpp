@@ -94,3 +94,57 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         }
     }
 }
+
+// The administrator's key file is read at each proof: a key rolled out by policy counts at
+// once, and a file that holds no key (at its default place too) lets nobody in rather than
+// leaving the first console to rule; only a file missing from its default place does.
+TEST(ConsoleKeyTrust, TheGivenKeyFileIsReadAgainAtEachProof) {
+    const keyed::PublicKey room = keyed::GenerateSecretKey()->Public();
+    const keyed::PublicKey next = keyed::GenerateSecretKey()->Public();
+    const std::string roomText = keyed::FormatPublicKey(KeyRole::console, room);
+    const std::string nextText = keyed::FormatPublicKey(KeyRole::console, next);
+    struct Step {
+        const char* file; // the key file's text; nullptr: no file
+        keyed::PublicKey key;
+        KeyVerdict verdict;
+    };
+    struct Case {
+        const char* what;
+        bool given; // named on the command line, or at its default place
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a new key rolled out",
+         false,
+         {{roomText.c_str(), room, KeyVerdict::configured},
+          {nextText.c_str(), room, KeyVerdict::otherKey},
+          {nextText.c_str(), next, KeyVerdict::configured}}},
+        {"garbled at the default place",
+         false,
+         {{"cluma-console-key 00\n", room, KeyVerdict::otherKey},
+          {"", room, KeyVerdict::otherKey},
+          {roomText.c_str(), room, KeyVerdict::configured}}},
+        {"gone from the default place",
+         false,
+         {{roomText.c_str(), room, KeyVerdict::configured},
+          {nullptr, next, KeyVerdict::firstKept}}},
+        {"gone from the named place", true, {{nullptr, room, KeyVerdict::otherKey}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        std::filesystem::create_directories(dir.Path("folder"));
+        ConsoleKeyTrust trust(std::nullopt, dir.Path("folder/trusted-console-key"));
+        trust.ReadConfiguredFrom(dir.Path("console-key"), c.given);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.file == nullptr ? "(none)" : step.file);
+            std::filesystem::remove(dir.Path("console-key"));
+            if (step.file != nullptr) {
+                dir.Write("console-key", step.file);
+            }
+            std::string error;
+            EXPECT_EQ(trust.Judge(step.key, "10.0.0.5", error), step.verdict);
+            EXPECT_EQ(trust.TrialRoom(), step.verdict == KeyVerdict::firstKept);
+        }
+    }
+}
