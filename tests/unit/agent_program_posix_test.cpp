@@ -1,7 +1,5 @@
 // The agent as a technician runs it: a real process, real sockets on loopback.
 #include "discovery/subnet_probe.h"
-#include "keyed/signing_keys.h"
-#include "node/console_state.h"
 #include "platform/net.h"
 #include "room/room_protocol.h"
 #include "support/console_prover.h"
@@ -291,22 +289,6 @@ TEST(AgentProgram, ServeRefusesToRunAsRoot) {
     EXPECT_EQ(agent.WaitExit(5000), 77);
     EXPECT_EQ(agent.Err(), "cluma-agent: refusing to serve as root: run it as an unprivileged "
                            "user, such as the package's cluma-agent service user.\n");
-}
-
-// The guide's way to forget a console: this PC's own key stays, or the console that knows the
-// PC by it would take it for another machine.
-TEST(AgentProgram, TrustResetForgetsTheConsoleAndKeepsThisPcsKey) {
-    ScratchDir dir;
-    dir.Write("pc-key", keyed::FormatSecretKey(keyed::KeyRole::pc, *keyed::GenerateSecretKey()));
-    dir.Write("trusted-console-key", keyed::FormatPublicKey(keyed::KeyRole::console,
-                                                            keyed::GenerateSecretKey()->Public()));
-    dir.Write("state", FormatConsoleState({"127.0.0.1", "127.0.0.2"}));
-    const std::string before = dir.Read("pc-key");
-    AgentProcess agent({"trust-reset", "--state", dir.Path("state")}, dir);
-    EXPECT_EQ(agent.WaitExit(5000), 0) << agent.Err();
-    EXPECT_EQ(dir.Read("pc-key"), before);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("trusted-console-key")));
-    EXPECT_FALSE(ReadConsoleState(dir.Path("state")).has_value());
 }
 
 TEST(AgentProgram, BadArgumentsShowTheUsage) {

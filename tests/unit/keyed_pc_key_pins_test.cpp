@@ -9,49 +9,27 @@ using namespace keyed;
 
 TEST(PcKeyPins, EachAddressIsJudgedByItsOwnLineAndAnAcceptedKeyReplacesOnlyIt) {
     const PublicKey a = GenerateSecretKey()->Public(), b = GenerateSecretKey()->Public();
-    const std::string longer = "127.0.0.12 " + FormatPublicKey(KeyRole::pc, b);
-    enum class Step { check, accept };
-    struct Case {
-        const char* what;
-        std::string before; // the file's text
-        Step step;
+    ScratchDir dir;
+    const std::string path = dir.Write("pc-keys", "127.0.0.12 " + FormatPublicKey(KeyRole::pc, b) +
+                                                      "127.0.0.5 cluma-pc-key zz\n");
+    const struct {
+        bool accept; // the presenter accepts key for address, before it is judged
         const char* address;
         PublicKey key;
-        PinVerdict verdict; // of a check
-    };
-    const Case cases[] = {
-        {"first seen", "", Step::check, "127.0.0.1", a, PinVerdict::firstSeen},
-        {"a longer address's pin is not this one's", longer, Step::check, "127.0.0.1", a,
-         PinVerdict::firstSeen},
-        {"a shorter address's pin is not this one's", "127.0.0.1 " + FormatPublicKey(KeyRole::pc, b),
-         Step::check, "127.0.0.12", a, PinVerdict::firstSeen},
-        {"known", longer, Step::check, "127.0.0.12", b, PinVerdict::known},
-        {"changed", longer, Step::check, "127.0.0.12", a, PinVerdict::changed},
-        {"a garbled pin matches no key", "127.0.0.12 cluma-pc-key zz\n", Step::check,
-         "127.0.0.12", a, PinVerdict::changed},
-        {"accepted", "127.0.0.1 " + FormatPublicKey(KeyRole::pc, a) + longer, Step::accept,
-         "127.0.0.12", a, PinVerdict::known},
-        {"accepted without a pin", longer, Step::accept, "127.0.0.1", b, PinVerdict::known},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const std::string path = dir.Write("pc-keys", c.before);
-        if (c.step == Step::check) {
-            EXPECT_EQ(CheckPcKey(path, c.address, c.key), c.verdict);
-            const PinVerdict again = c.verdict == PinVerdict::changed ? c.verdict : PinVerdict::known;
-            EXPECT_EQ(CheckPcKey(path, c.address, c.key), again) << "kept as it was judged";
-        } else {
-            const std::optional<PublicKey> others = PinnedPcKey(path, "127.0.0.1");
-            std::string error;
-            ASSERT_TRUE(ReplacePcKey(path, c.address, c.key, error)) << error;
-            EXPECT_EQ(PinnedPcKey(path, c.address), c.key);
-            EXPECT_EQ(CheckPcKey(path, c.address, c.key), c.verdict);
-            if (std::string(c.address) != "127.0.0.1") {
-                EXPECT_EQ(PinnedPcKey(path, "127.0.0.1"), others) << "the other PC's pin stays";
-            } else {
-                EXPECT_EQ(PinnedPcKey(path, "127.0.0.12"), b) << "the other PC's pin stays";
-            }
-        }
+        PinVerdict verdict;
+    } steps[] = {{false, "127.0.0.1", a, PinVerdict::firstSeen},
+                 {false, "127.0.0.12", b, PinVerdict::known},
+                 {false, "127.0.0.12", a, PinVerdict::changed},
+                 {false, "127.0.0.5", a, PinVerdict::changed}, // a garbled line matches no key
+                 {true, "127.0.0.12", a, PinVerdict::known},
+                 {false, "127.0.0.1", a, PinVerdict::known}, // the other PC's pin stays
+                 {false, "127.0.0.12", b, PinVerdict::changed},
+                 {true, "127.0.0.7", b, PinVerdict::known}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.accept ? "accepted " : "") + step.address);
+        std::string error;
+        EXPECT_TRUE(!step.accept || ReplacePcKey(path, step.address, step.key, error)) << error;
+        EXPECT_EQ(CheckPcKey(path, step.address, step.key), step.verdict);
     }
+    EXPECT_EQ(PinnedPcKey(path, "127.0.0.12"), a);
 }

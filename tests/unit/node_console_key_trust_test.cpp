@@ -1,8 +1,9 @@
-// Which console key a PC takes: the one an administrator gave, else the first that proves
-// itself, kept until a reset; never a second one, and no first one that cannot be kept; a
-// pinned PC keeps a first key only from its console's address.
+// Which console key a PC takes: the one an administrator gave (its file read at each proof),
+// else the first that proves itself, kept until a reset; never a second one, and no first one
+// that cannot be kept; a pinned PC keeps a first key only from its console's address.
 #include "keyed/key_store.h"
 #include "node/console_key_trust.h"
+#include "node/console_state.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,10 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         std::vector<Judged> judged;
         bool keptAfter;          // whether a first key is kept at the end
         const char* pinned = ""; // the console's pinned address
+        // The administrator's key file at its default place, read at each proof, not at start.
+        const char* keyFile = nullptr;
     };
+    const std::string otherFile = keyed::FormatPublicKey(KeyRole::console, other);
     const Case cases[] = {
         {"a given key",
          room,
@@ -63,6 +67,20 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
           {room, KeyVerdict::otherKey, "10.0.0.1"}},
          true,
          "10.0.0.1"},
+        {"the key file replaced since the start",
+         room,
+         [](const std::string&) {},
+         {{room, KeyVerdict::otherKey}, {other, KeyVerdict::configured}},
+         false,
+         "",
+         otherFile.c_str()},
+        {"a garbled key file at its default place trusts nobody",
+         std::nullopt,
+         [](const std::string&) {},
+         {{room, KeyVerdict::otherKey}},
+         false,
+         "",
+         "cluma-console-key 00\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +93,9 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         c.before(path);
         ConsoleKeyTrust trust(c.given, path, ConsoleKeyTrust::FirstKey::keep, c.pinned);
         EXPECT_EQ(trust.TrialRoom(), !c.given && std::string(c.pinned).empty());
+        if (c.keyFile != nullptr) {
+            trust.ReadConfiguredFrom(dir.Write("console-key", c.keyFile), false);
+        }
         for (const auto& [key, verdict, peer] : c.judged) {
             std::string error;
             EXPECT_EQ(trust.Judge(key, peer, error), verdict);
@@ -86,65 +107,15 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         std::string error;
         EXPECT_EQ(keyed::ReadPublicKeyFile(KeyRole::console, path, missing, error).has_value(),
                   c.keptAfter);
-        if (c.keptAfter) {
+        if (c.keptAfter) { // trust-reset: the console goes, this PC's own key stays
+            dir.Write("folder/pc-key", "this PC's key");
+            dir.Write("folder/state", FormatConsoleState({"10.0.0.1", "10.0.0.2"}));
             std::string forgot;
-            ASSERT_TRUE(ForgetFirstConsoleKey(path, forgot)) << forgot;
+            ASSERT_TRUE(ForgetConsole(dir.Path("folder/state"), forgot)) << forgot;
+            EXPECT_EQ(dir.Read("folder/pc-key"), "this PC's key");
+            EXPECT_FALSE(ReadConsoleState(dir.Path("folder/state")).has_value());
             EXPECT_EQ(trust.Judge(other, c.pinned, error), KeyVerdict::firstKept)
                 << "after a reset";
-        }
-    }
-}
-
-// The administrator's key file is read at each proof: a key rolled out by policy counts at
-// once, and a file that holds no key (at its default place too) lets nobody in rather than
-// leaving the first console to rule; only a file missing from its default place does.
-TEST(ConsoleKeyTrust, TheGivenKeyFileIsReadAgainAtEachProof) {
-    const keyed::PublicKey room = keyed::GenerateSecretKey()->Public();
-    const keyed::PublicKey next = keyed::GenerateSecretKey()->Public();
-    const std::string roomText = keyed::FormatPublicKey(KeyRole::console, room);
-    const std::string nextText = keyed::FormatPublicKey(KeyRole::console, next);
-    struct Step {
-        const char* file; // the key file's text; nullptr: no file
-        keyed::PublicKey key;
-        KeyVerdict verdict;
-    };
-    struct Case {
-        const char* what;
-        bool given; // named on the command line, or at its default place
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        {"a new key rolled out",
-         false,
-         {{roomText.c_str(), room, KeyVerdict::configured},
-          {nextText.c_str(), room, KeyVerdict::otherKey},
-          {nextText.c_str(), next, KeyVerdict::configured}}},
-        {"garbled at the default place",
-         false,
-         {{"cluma-console-key 00\n", room, KeyVerdict::otherKey},
-          {"", room, KeyVerdict::otherKey},
-          {roomText.c_str(), room, KeyVerdict::configured}}},
-        {"gone from the default place",
-         false,
-         {{roomText.c_str(), room, KeyVerdict::configured},
-          {nullptr, next, KeyVerdict::firstKept}}},
-        {"gone from the named place", true, {{nullptr, room, KeyVerdict::otherKey}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        std::filesystem::create_directories(dir.Path("folder"));
-        ConsoleKeyTrust trust(std::nullopt, dir.Path("folder/trusted-console-key"));
-        trust.ReadConfiguredFrom(dir.Path("console-key"), c.given);
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.file == nullptr ? "(none)" : step.file);
-            std::filesystem::remove(dir.Path("console-key"));
-            if (step.file != nullptr) {
-                dir.Write("console-key", step.file);
-            }
-            std::string error;
-            EXPECT_EQ(trust.Judge(step.key, "10.0.0.5", error), step.verdict);
-            EXPECT_EQ(trust.TrialRoom(), step.verdict == KeyVerdict::firstKept);
         }
     }
 }

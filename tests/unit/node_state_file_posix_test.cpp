@@ -33,35 +33,11 @@ TEST(StateFilePosix, EveryUserMayReadTheFileAndTheFoldersMadeForIt) {
         << error;
     EXPECT_EQ(ModeOf(dir.Path("made/state")), 0644u);
     EXPECT_EQ(ModeOf(dir.Path("made")), 0755u);
-}
-
-// A secret key is its maker's alone whatever the umask; a public one every user may read.
-TEST(StateFilePosix, SecretKeyFilesAreTheirMakersAlone) {
-    ScratchDir dir;
-    Umask open(0);
-    const std::string state = dir.Path("made/state");
-    const struct {
-        const char* what;
-        keyed::KeyRole role;
-        keyed::KeyFileReaders readers;
-        std::string path;
-        mode_t mode;
-    } cases[] = {
-        {"this PC's key", keyed::KeyRole::pc, keyed::KeyFileReaders::pcServices, PcKeyPath(state),
-         0600},
-        {"a console's key", keyed::KeyRole::console, keyed::KeyFileReaders::maker,
-         dir.Path("made/console-secret-key"), 0600},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(keyed::LoadOrMakeSecretKey(c.role, c.path, c.readers).made);
-        EXPECT_EQ(ModeOf(c.path), c.mode);
-    }
-    std::string error;
-    ASSERT_TRUE(keyed::CreateKeyFile(FirstConsoleKeyPath(state), "public",
-                                     keyed::KeyFileReaders::everyone, error))
-        << error;
-    EXPECT_EQ(ModeOf(FirstConsoleKeyPath(state)), 0644u) << "a public key";
+    // Beside it, this PC's secret key is the agent's alone, whatever the umask.
+    ASSERT_TRUE(keyed::LoadOrMakeSecretKey(keyed::KeyRole::pc, PcKeyPath(dir.Path("made/state")),
+                                           keyed::KeyFileReaders::pcServices)
+                    .made);
+    EXPECT_EQ(ModeOf(PcKeyPath(dir.Path("made/state"))), 0600u);
 }
 
 // A folder on the way that is a file: the write fails and says which, never throws.

@@ -7,6 +7,7 @@
 //   text HWND                  the window's text
 //   listitems HWND             a list view's items: index selected text rect image
 //   select HWND INDEX          selects one list-view item (and no other)
+//   menuitems HWND             an open menu window's items, one text a line (separators empty)
 //   insertitem HWND INDEX TEXT inserts an item with image 0 (TEXT: the rest of the line)
 //   command HWND ID            posts WM_COMMAND (BN_CLICKED) for control ID to HWND
 //   post HWND MSG WPARAM LPARAM   posts a message
@@ -170,11 +171,9 @@ void PrintListItems(HWND list) {
         remote.Write(0, &item, sizeof item);
         ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
                        reinterpret_cast<LPARAM>(remote.At(0)));
-        // The item's own picture: the index into the list's images that it is drawn with.
-        LVITEMA image{};
+        LVITEMA image{}; // the item's own picture: its index in the list's images
         image.mask = LVIF_IMAGE;
         image.iItem = i;
-        image.iImage = -1;
         remote.Write(0, &image, sizeof image);
         ::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.At(0)));
         remote.Read(0, &image, sizeof image);
@@ -195,6 +194,16 @@ void PrintListItems(HWND list) {
         RECT screen{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
         std::cout << i << "\t" << ((state & LVIS_SELECTED) ? 1 : 0) << "\t" << Escape(text) << "\t"
                   << RectText(screen) << "\t" << image.iImage << "\n";
+    }
+}
+
+// An open popup menu's (#32768) items: menus are the system's objects, read from any process.
+void PrintMenuItems(HWND window) {
+    auto menu = reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0));
+    for (int i = 0; menu != nullptr && i < ::GetMenuItemCount(menu); ++i) {
+        char text[256] = {};
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        std::cout << Escape(text) << "\n";
     }
 }
 
@@ -251,6 +260,10 @@ void Run(const std::string& line) {
         std::string handle;
         words >> handle;
         PrintListItems(ParseHandle(handle));
+    } else if (verb == "menuitems") {
+        std::string handle;
+        words >> handle;
+        PrintMenuItems(ParseHandle(handle));
     } else if (verb == "select") {
         std::string handle;
         int index = 0;
