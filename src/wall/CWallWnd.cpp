@@ -226,8 +226,9 @@ void CWallWnd::OnKeyChanged(const std::string& address, unsigned generation,
 std::optional<keyed::PublicKey> CWallWnd::ShownNewKey(const std::string& address) const {
     const int index = m_tiles.IndexOf(address);
     auto shown = m_shownKeys.find(address);
+    // Offered while the tile waits to try again too: the last it heard of the PC is that key.
     if (index < 0 || shown == m_shownKeys.end() ||
-        m_tiles.Tiles()[index].look != TileLook::missing ||
+        m_tiles.Tiles()[index].look == TileLook::showing ||
         m_tiles.Tiles()[index].why != WhyNoPicture(ConnectionOutcome::pcKeyChanged)) {
         return std::nullopt;
     }

@@ -52,8 +52,8 @@ public:
     int CountSelected() const { return m_tiles.SelectedCount(); }
     void SelectAll();
 
-    // The key the PC at address showed when its tile says that its key changed; nullopt
-    // otherwise.
+    // The key the PC at address showed when the tile's last connection ended as its key changed
+    // (also while it tries again); nullopt otherwise.
     std::optional<keyed::PublicKey> ShownNewKey(const std::string& address) const;
     // The presenter accepted it: the console knows the PC by that key from now on, and its
     // tile connects again. False with error set when the key cannot be kept.

@@ -252,10 +252,6 @@ class Inspector:
                                    int(image)))
         return result
 
-    def menu_items(self, menu_hwnd):
-        """The texts of an open menu's items, in order (a separator's is empty)."""
-        return [unescape(line) for line in self.ask(f"menuitems {menu_hwnd}")]
-
     def insert_item(self, list_hwnd, index, text):
         """Inserts an item into a list view of another process."""
         self.ask(f"insertitem {list_hwnd} {index} {text}")

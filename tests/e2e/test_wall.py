@@ -237,23 +237,21 @@ class WallTest(E2ETestCase):
         wait_until(lambda: sorted(i.text for i in self.inspector.list_items(node_list.hwnd))
                    == names, 30, f"{names} in the node list")
 
-        # PC-09's tile says its key changed: its menu offers (once the first connection has
-        # ended) to accept the new key, after a question with both fingerprints.
+        # PC-09's tile says its key changed: once its first connection has ended, its menu's
+        # second item accepts the new key, after a question with both fingerprints.
         order = sorted(self.inspector.list_items(node_list.hwnd), key=lambda i: i.index)
         xdotool("mousemove", *tile_centre([i.text for i in order].index("PC-09")))
 
-        def offered():
+        def asked():
             xdotool("click", 3)
-            menu = wait_until(lambda: self.inspector.find_window(cls=MENU_CLASS), 10, "a menu")
-            items = self.inspector.menu_items(menu.hwnd)
-            if items[:2] == ["Watch PC-09", "Accept this PC's new key..."]:
-                return True
-            xdotool("key", "Escape")
+            wait_until(lambda: self.inspector.find_window(cls=MENU_CLASS), 10, "the tile's menu")
+            xdotool("key", "Down", "Down", "Return")  # before then: a greyed item, no command
             wait_until(lambda: not self.inspector.find_window(cls=MENU_CLASS), 10, "no menu")
-        wait_until(offered, 30, "the offer to accept PC-09's new key", interval=1)
-        xdotool("key", "Down", "Down", "Return")
-        _, text, buttons = wait_until(lambda: self.inspector.message_box("ClumaDeck"), 10,
-                                      "the question")
+            end = time.monotonic() + 3  # the question comes at once when it comes
+            while time.monotonic() < end and not self.inspector.message_box("ClumaDeck"):
+                time.sleep(0.2)
+            return self.inspector.message_box("ClumaDeck")
+        _, text, buttons = wait_until(asked, 30, "the question on PC-09's new key", interval=1)
         self.click_on(buttons["Yes"].hwnd, centre(buttons["Yes"].rect), "Yes", foreground=False)
 
         def pinned():

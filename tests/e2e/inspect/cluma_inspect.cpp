@@ -7,7 +7,6 @@
 //   text HWND                  the window's text
 //   listitems HWND             a list view's items: index selected text rect image
 //   select HWND INDEX          selects one list-view item (and no other)
-//   menuitems HWND             an open menu window's items, one text a line (separators empty)
 //   insertitem HWND INDEX TEXT inserts an item with image 0 (TEXT: the rest of the line)
 //   command HWND ID            posts WM_COMMAND (BN_CLICKED) for control ID to HWND
 //   post HWND MSG WPARAM LPARAM   posts a message
@@ -197,16 +196,6 @@ void PrintListItems(HWND list) {
     }
 }
 
-// An open popup menu's (#32768) items: menus are the system's objects, read from any process.
-void PrintMenuItems(HWND window) {
-    auto menu = reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0));
-    for (int i = 0; menu != nullptr && i < ::GetMenuItemCount(menu); ++i) {
-        char text[256] = {};
-        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        std::cout << Escape(text) << "\n";
-    }
-}
-
 void SelectListItem(HWND list, int index) {
     RemoteBuffer remote(list, sizeof(LVITEMA));
     if (!remote.Ok()) {
@@ -260,10 +249,6 @@ void Run(const std::string& line) {
         std::string handle;
         words >> handle;
         PrintListItems(ParseHandle(handle));
-    } else if (verb == "menuitems") {
-        std::string handle;
-        words >> handle;
-        PrintMenuItems(ParseHandle(handle));
     } else if (verb == "select") {
         std::string handle;
         int index = 0;
