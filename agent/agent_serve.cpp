@@ -265,6 +265,9 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     ConsoleKeyTrust keyTrust(settings.consoleKey,
                              keyed ? FirstConsoleKeyPath(settings.statePath) : std::string(),
                              ConsoleKeyTrust::FirstKey::keep, settings.pinnedConsole);
+    if (!settings.consoleKeyPath.empty()) {
+        keyTrust.ReadConfiguredFrom(settings.consoleKeyPath, settings.consoleKeyGiven);
+    }
     std::optional<KeyService> service;
     if (keyed) {
         platform::SetNonBlocking(keyListener, true);

@@ -26,6 +26,10 @@ struct ServeSettings {
     // The console key an administrator gave; without one the first that proves itself is kept
     // beside the state file (trusted-console-key), as is this PC's own key (pc-key).
     std::optional<keyed::PublicKey> consoleKey;
+    // The file consoleKey was read from (empty: none), read again at each proof so that a new
+    // key rolled out by policy counts without a restart; given: named on the command line.
+    std::string consoleKeyPath;
+    bool consoleKeyGiven = false;
     // The screen's door (Linux, where x11vnc serves the screen on loopback): the agent takes
     // screenPort and lets a console that proves itself through, sealed, to screenRelayPort on
     // 127.0.0.1. 0: no door.

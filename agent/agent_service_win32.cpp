@@ -104,8 +104,10 @@ DWORD Serve(const ServiceSignals& signals) {
     settings.statePath = DefaultConsoleStatePath();
     settings.keyPort = kKeyPort;
     std::string keyError;
-    const bool keyGiven = !givenConsoleKeyPath.empty();
-    if (!ReadConsoleKeySetting(keyGiven ? givenConsoleKeyPath : DefaultConsoleKeyPath(), keyGiven,
+    settings.consoleKeyGiven = !givenConsoleKeyPath.empty();
+    settings.consoleKeyPath =
+        settings.consoleKeyGiven ? givenConsoleKeyPath : DefaultConsoleKeyPath();
+    if (!ReadConsoleKeySetting(settings.consoleKeyPath, settings.consoleKeyGiven,
                                settings.consoleKey, keyError)) {
         log << "cluma-agent: " << keyError << "\n";
         return 78; // sysexits' "configuration error"

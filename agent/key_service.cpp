@@ -67,6 +67,10 @@ void KeyService::Serve(DoorThreads::Visit& visit) {
             visit.Say("key", "cluma-agent: refused the console key " + fingerprint + " of " + peer +
                                  ": this agent takes a first key only from its console " +
                                  settings_.pinnedConsole);
+        } else if (!error.empty()) {
+            // The room's key file, or the kept one, holds no key: nobody is let in until an
+            // administrator mends it, and the log says which file.
+            visit.Say("key", "cluma-agent: refused " + peer + ": " + error);
         } else {
             visit.Say("key", "cluma-agent: refused " + peer + ": its key " + fingerprint +
                                  " is not the room's console key");

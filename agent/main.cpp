@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
         std::string statePath =
             options.statePath.empty() ? DefaultConsoleStatePath() : options.statePath;
         std::string error;
-        if (!ForgetFirstConsoleKey(FirstConsoleKeyPath(statePath), error)) {
+        if (!ForgetConsole(statePath, error)) {
             std::cerr << "cluma-agent: " << error << "\n";
             return 1;
         }
-        std::cout << "cluma-agent: forgot the console key; the next console that proves itself "
-                     "is trusted\n";
+        std::cout << "cluma-agent: forgot the console (its key and its address); this PC keeps "
+                     "its own key, and the next console that proves itself is trusted\n";
         return 0;
     }
     if (!platform::StartNetworking(2, 2)) {
@@ -73,9 +73,10 @@ int main(int argc, char** argv) {
         serve.screenRelayPort = options.relayScreen;
     }
     std::string keyError;
-    if (!ReadConsoleKeySetting(options.consoleKeyPath.empty() ? DefaultConsoleKeyPath()
-                                                              : options.consoleKeyPath,
-                               !options.consoleKeyPath.empty(), serve.consoleKey, keyError)) {
+    serve.consoleKeyGiven = !options.consoleKeyPath.empty();
+    serve.consoleKeyPath = serve.consoleKeyGiven ? options.consoleKeyPath : DefaultConsoleKeyPath();
+    if (!ReadConsoleKeySetting(serve.consoleKeyPath, serve.consoleKeyGiven, serve.consoleKey,
+                               keyError)) {
         std::cerr << "cluma-agent: " << keyError << "\n";
         return 78; // sysexits' "configuration error"
     }

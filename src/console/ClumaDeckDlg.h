@@ -61,6 +61,7 @@ private:
     void OpenWall(const struct ConsoleLayout& layout);
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void AppendWallCommands(HMENU menu, bool onTile);
+    void AskToAcceptPcKey(const ListedPc& pc, const keyed::PublicKey& shown);
     void OpenBoard(int right, int bottom);
     void CloseBoard();
     void PlaceImageButton(PngButton& button, int x, const char* fileName);

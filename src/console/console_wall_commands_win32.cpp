@@ -5,6 +5,7 @@
 #include "console/CWallTextDlg.h"
 #include "console/ClumaDeckDlg.h"
 #include "console/wall_command_ids.h"
+#include "keyed/pc_key_pins.h"
 
 #include <string>
 
@@ -43,9 +44,14 @@ void ClumaDeckDlg::AppendWallCommands(HMENU menu, bool onTile) {
 
 // The wall's menu gives the same commands as the shortcuts and the hidden buttons.
 void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
+    std::optional<keyed::PublicKey> shownKey;
     if (on != nullptr) {
         m_wallMenuName = on->name;
         ::AppendMenuA(menu, MF_STRING, kWallWatch, ("Watch " + on->name).c_str());
+        shownKey = m_wall->ShownNewKey(on->address);
+        if (shownKey) {
+            ::AppendMenuA(menu, MF_STRING, kWallAcceptKey, "Accept this PC's new key...");
+        }
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendWallCommands(menu, on != nullptr);
@@ -58,8 +64,32 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
                                          at.y, 0, m_hWnd, nullptr);
     if (chosen == kWallWatch && on != nullptr) {
         ActivateNode(on->name.c_str(), on->address);
+    } else if (chosen == kWallAcceptKey && on != nullptr && shownKey) {
+        AskToAcceptPcKey(*on, *shownKey);
     } else if (chosen != 0) {
         PostMessage(WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+    }
+}
+
+// A PC installed again, or one that took another PC's address, shows a key other than the one
+// the console knows it by: only the presenter can tell which, from both fingerprints (the PC's
+// agent logs its own when it makes it). No is the default answer.
+void ClumaDeckDlg::AskToAcceptPcKey(const ListedPc& pc, const keyed::PublicKey& shown) {
+    const std::optional<keyed::PublicKey> known =
+        keyed::PinnedPcKey(keyed::PcKeyPinsPath(), pc.address);
+    const std::string question =
+        pc.name + " (" + pc.address +
+        ") shows another key than the one this console knows it by.\n\n" +
+        "Known key: " + (known ? keyed::Fingerprint(*known) : std::string("none")) + "\n" +
+        "Shown now: " + keyed::Fingerprint(shown) + "\n\n" +
+        "Accept the new key only if this PC was installed again or took a new address, and the "
+        "fingerprint shown now is the PC's own. Accept it?";
+    if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    std::string error;
+    if (!m_wall->AcceptNewKey(pc.address, shown, error)) {
+        AfxMessageBox(("The new key was not kept: " + error).c_str(), MB_OK | MB_ICONERROR);
     }
 }
 

@@ -3,7 +3,8 @@
 #pragma once
 
 enum WallCommandId : unsigned {
-    kWallWatch = 0x7F01, // the PC under the pointer, as a double click
+    kWallWatch = 0x7F01,     // the PC under the pointer, as a double click
+    kWallAcceptKey = 0x7F02, // the new key of the PC under the pointer, once the presenter saw it
     kWallLockAll = 0x7F10,
     kWallUnlockAll,
     kWallMessageAll,

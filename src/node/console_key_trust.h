@@ -41,17 +41,25 @@ public:
     ConsoleKeyTrust(std::optional<keyed::PublicKey> configured, std::string firstKeyPath,
                     FirstKey first = FirstKey::keep, std::string pinnedConsole = std::string());
 
+    // The administrator's key is read again from this file at each judgement, as
+    // ReadConsoleKeySetting reads it (given: named on the command line), so that a new key
+    // rolled out by policy counts at once; a file that holds no key then trusts nobody.
+    void ReadConfiguredFrom(std::string path, bool given);
+
     // A key proven from peer (empty: not known, which a pinned agent keeps no first key from).
     KeyVerdict Judge(const keyed::PublicKey& key, const std::string& peer, std::string& error);
     KeyVerdict Judge(const keyed::PublicKey& key, std::string& error) {
         return Judge(key, std::string(), error);
     }
     // Neither a key given nor a pinned address: the first console that proves itself is kept.
-    bool TrialRoom() const { return !configured_ && pinnedConsole_.empty(); }
+    bool TrialRoom();
 
 private:
     std::mutex lock_;
     std::optional<keyed::PublicKey> configured_;
+    std::string configuredPath_; // empty: configured_ stays as it was given
+    bool configuredGiven_ = false;
+    bool configuredUnreadable_ = false; // the file holds no key: nobody is trusted
     std::string firstKeyPath_;
     FirstKey first_;
     std::string pinnedConsole_;
@@ -60,3 +68,8 @@ private:
 // Forgets the kept first key, so the next console that proves itself is trusted; a key given
 // by an administrator stays. False with error set when the file cannot be removed.
 bool ForgetFirstConsoleKey(const std::string& firstKeyPath, std::string& error);
+
+// Forgets the console of the agent whose state file is statePath: the kept first key and the
+// remembered console. This PC's own key beside them stays, so that the console that knows the
+// PC by it does not take it for another machine. False with error set on a failure.
+bool ForgetConsole(const std::string& statePath, std::string& error);

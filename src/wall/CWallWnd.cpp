@@ -168,19 +168,27 @@ void CWallWnd::Follow(const std::vector<ListedPc>& listed) {
 
 void CWallWnd::Connect(const std::string& address) {
     const WallLayout layout = Layout();
+    const unsigned generation = ++m_generation;
     VncSettings settings;
     settings.address = address;
     settings.password = m_password;
     settings.consoleKey = m_consoleKey;
-    settings.acceptPc = [address](const keyed::PublicKey& key) {
-        return keyed::CheckPcKey(keyed::PcKeyPinsPath(), address, key) !=
-               keyed::PinVerdict::changed;
+    settings.acceptPc = [address, generation, window = this,
+                         poster = m_work.Poster()](const keyed::PublicKey& key) {
+        if (keyed::CheckPcKey(keyed::PcKeyPinsPath(), address, key) != keyed::PinVerdict::changed) {
+            return true;
+        }
+        // Kept for the presenter, who compares it with the one known before accepting it;
+        // posted before the connection's end, so the tile never says "changed" without it.
+        poster.Post(
+            [window, address, generation, key] { window->OnKeyChanged(address, generation, key); });
+        return false;
     };
     settings.thumbnailWidth = layout.pictureWidth > 0 ? layout.pictureWidth : kWallLargestPicture;
     settings.thumbnailHeight =
         layout.pictureHeight > 0 ? layout.pictureHeight : kWallLargestPicture * 10 / 16;
     Link link;
-    link.generation = ++m_generation;
+    link.generation = generation;
     link.listener = std::make_unique<Listener>(*this, address, link.generation);
     m_links.erase(address);
     Link& kept = m_links[address] = std::move(link);
@@ -198,12 +206,46 @@ void CWallWnd::OnOutcome(const std::string& address, unsigned generation,
         return;
     }
     if (outcome == ConnectionOutcome::connected) {
+        m_shownKeys.erase(address);
         m_tiles.Shown(address);
     } else {
         m_tiles.Ended(address, outcome, std::chrono::steady_clock::now());
         m_links.erase(link);
     }
     InvalidateTile(m_tiles.IndexOf(address));
+}
+
+void CWallWnd::OnKeyChanged(const std::string& address, unsigned generation,
+                            const keyed::PublicKey& key) {
+    auto link = m_links.find(address);
+    if (link != m_links.end() && generation == link->second.generation) {
+        m_shownKeys[address] = key;
+    }
+}
+
+std::optional<keyed::PublicKey> CWallWnd::ShownNewKey(const std::string& address) const {
+    const int index = m_tiles.IndexOf(address);
+    auto shown = m_shownKeys.find(address);
+    // Offered while the tile waits to try again too: the last it heard of the PC is that key.
+    if (index < 0 || shown == m_shownKeys.end() ||
+        m_tiles.Tiles()[index].look == TileLook::showing ||
+        m_tiles.Tiles()[index].why != WhyNoPicture(ConnectionOutcome::pcKeyChanged)) {
+        return std::nullopt;
+    }
+    return shown->second;
+}
+
+bool CWallWnd::AcceptNewKey(const std::string& address, const keyed::PublicKey& key,
+                            std::string& error) {
+    if (!keyed::ReplacePcKey(keyed::PcKeyPinsPath(), address, key, error)) {
+        return false;
+    }
+    m_shownKeys.erase(address);
+    if (m_tiles.TryNow(address)) {
+        Connect(address);
+        InvalidateTile(m_tiles.IndexOf(address));
+    }
+    return true;
 }
 
 void CWallWnd::OnPictureChanged(const std::string& address, unsigned generation) {

@@ -52,6 +52,13 @@ public:
     int CountSelected() const { return m_tiles.SelectedCount(); }
     void SelectAll();
 
+    // The key the PC at address showed when the tile's last connection ended as its key changed
+    // (also while it tries again); nullopt otherwise.
+    std::optional<keyed::PublicKey> ShownNewKey(const std::string& address) const;
+    // The presenter accepted it: the console knows the PC by that key from now on, and its
+    // tile connects again. False with error set when the key cannot be kept.
+    bool AcceptNewKey(const std::string& address, const keyed::PublicKey& key, std::string& error);
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCTA lpCreateStruct);
     afx_msg void OnDestroy();
@@ -78,6 +85,7 @@ private:
     void OnOutcome(const std::string& address, unsigned generation, ConnectionOutcome outcome);
     void OnPictureChanged(const std::string& address, unsigned generation);
     void OnScreenState(const std::string& address, unsigned generation, ScreenState state);
+    void OnKeyChanged(const std::string& address, unsigned generation, const keyed::PublicKey& key);
     void InvalidateTile(int index);
     void PaintTile(HDC dc, int index);
     WallLayout Layout() const;
@@ -90,6 +98,7 @@ private:
     POINT m_origin{};                    // where the wall sits on the console
     WallTiles m_tiles;
     std::map<std::string, Link> m_links;
+    std::map<std::string, keyed::PublicKey> m_shownKeys; // of the PCs whose key changed
     unsigned m_generation = 0; // each connection's, so that an ended one's news is dropped
     PostedWork m_work;
 };

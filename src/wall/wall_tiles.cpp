@@ -116,6 +116,17 @@ std::vector<std::string> WallTiles::DueAgain(Clock::time_point now) {
     return due;
 }
 
+bool WallTiles::TryNow(const std::string& address) {
+    const int index = IndexOf(address);
+    if (index < 0) {
+        return false;
+    }
+    tiles_[index].look = TileLook::waiting;
+    tiles_[index].why.clear();
+    tiles_[index].tryAgainAt = Clock::time_point::max(); // its connection is under way
+    return true;
+}
+
 void WallTiles::MarkAsking(const std::vector<std::string>& addresses) {
     for (WallTile& tile : tiles_) {
         tile.asking =

@@ -78,6 +78,8 @@ public:
     void Ended(const std::string& address, ConnectionOutcome outcome, Clock::time_point now);
     // The PCs due to be tried again; their tiles wait again.
     std::vector<std::string> DueAgain(Clock::time_point now);
+    // The PC is to be tried again now (its new key was accepted); false when it is not listed.
+    bool TryNow(const std::string& address);
     // The PCs asking the presenter now; every other tile's mark goes.
     void MarkAsking(const std::vector<std::string>& addresses);
     // What the PC's server reported; false when the PC is not on the wall.

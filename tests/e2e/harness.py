@@ -176,6 +176,7 @@ class ListItem:
     selected: bool
     text: str
     rect: tuple
+    image: int  # the index of its picture in the list's images
 
 
 class Inspector:
@@ -246,8 +247,9 @@ class Inspector:
         for line in self.ask(f"listitems {list_hwnd}"):
             if line.startswith("error"):
                 raise AssertionError(line)
-            index, selected, text, rect = line.split("\t")
-            result.append(ListItem(int(index), selected == "1", unescape(text), parse_rect(rect)))
+            index, selected, text, rect, image = line.split("\t")
+            result.append(ListItem(int(index), selected == "1", unescape(text), parse_rect(rect),
+                                   int(image)))
         return result
 
     def insert_item(self, list_hwnd, index, text):

@@ -31,6 +31,9 @@ class ConsoleTest(E2ETestCase):
         console = self.open_console()
         wait_until(lambda: self.names() == ["", "Room 4 - PC 01", "Room 4 - PC 02"], LISTED_WAIT,
                    "the three agents in the list")
+        # The list holds one picture, the PC icon (the start-up test reads it): every item shows it.
+        self.assertEqual([item.image for item in self.inspector.list_items(self.node_list.hwnd)],
+                         [0, 0, 0])
 
         client = self.inspector.client_rect(console.hwnd)
         screen_width, screen_height = SCREEN

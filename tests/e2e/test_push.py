@@ -26,6 +26,11 @@ class PushTest(E2ETestCase):
 
     def test_a_request_is_asked_and_yes_starts_the_viewer(self):
         self.start_agent(1, "PC-01")  # the address requests come from
+        log = self.prefix_path("c:\\log\\" + datetime.date.today().isoformat() + ".txt")
+        earlier = log[-14:-4].encode() + b" 07:00:00 \t\r\nWSAStartup() successful.\r\n"
+        os.makedirs(os.path.dirname(log), exist_ok=True)
+        with open(log, "wb") as f:  # the console's first start today: this one adds to it
+            f.write(earlier)
         self.open_console()
         answer = self.ask("please look")
         self.assertEqual(answer.returncode, 0, answer.stderr)
@@ -48,9 +53,10 @@ class PushTest(E2ETestCase):
             b"\nsocket() successful.\nbind() successful.\nlisten() successful."), output)
         self.assertIn(b"\nClient connected from: 127.0.0.1", output)
 
-        log = self.prefix_path("c:\\log\\" + datetime.date.today().isoformat() + ".txt")
         with open(log, "rb") as f:
-            self.assertIn(b"\r\nWSAStartup() successful.\r\n", f.read())
+            written = f.read()
+        self.assertTrue(written.startswith(earlier), written)
+        self.assertEqual(written.count(b"\r\nWSAStartup() successful.\r\n"), 2, written)
 
     def test_no_starts_nothing_and_an_unknown_peer_is_asked_without_a_name(self):
         self.open_console()  # no agent at 127.0.0.1: the peer is not in the registry

@@ -4,8 +4,9 @@ hopeless link drips its picture, which never holds the console and is dropped an
 the room's
 PCs are locked, sent a message and unlocked from the console's keys, all of them or the
 selected one, while a PC whose server cannot lock is left alone; the wall's context menu opens
-the board, which draws."""
+the board, which draws; a PC's new key is accepted from its tile's menu."""
 
+import hashlib
 import os
 import socket
 import subprocess
@@ -14,7 +15,7 @@ import threading
 import time
 import unittest
 
-from harness import (BOARD_TITLE, CONSOLE_CLASS, NODE_LIST, SCREEN, E2ETestCase, pixel,
+from harness import (BOARD_TITLE, CONSOLE_CLASS, NODE_LIST, SCREEN, E2ETestCase, centre, pixel,
                      screenshot, wait_until, xdotool)
 
 # Each PC's screen: one colour. PC-07 and PC-09 run the room's own screen server (which can
@@ -27,6 +28,17 @@ LOCK_LINE = "Eyes to the front, please."
 BLUE = (0, 0, 255)  # the board's first pen
 WALL = (170, 80, SCREEN[0], SCREEN[1])  # right of the list, below the two buttons
 MENU_CLASS = "#32768"
+
+
+def fingerprint(hex_key):
+    """A key's fingerprint as the programs show it: the first 8 bytes of its BLAKE2b-128."""
+    digest = hashlib.blake2b(bytes.fromhex(hex_key), digest_size=16).hexdigest()
+    return " ".join(digest[i:i + 4] for i in range(0, 16, 4))
+
+
+def tile_centre(index):
+    """The middle of the wall's picture at index, of four: two columns of 400 x 250, 12 apart."""
+    return (WALL[0] + 212 + index % 2 * 412, WALL[1] + 137 + index // 2 * 282)
 
 
 def free_port():
@@ -193,10 +205,13 @@ class WallTest(E2ETestCase):
         with open(key_file, "w") as f:
             f.write(self.make_console_key(self.console_key_path()))
         os.chmod(key_file, 0o644)
-        # This run's PC keys are new: the console's pins of an earlier run's go.
+        # This run's PC keys are new, and the console knew PC-09 by another (it was installed
+        # again since): the console's pins of an earlier run's go.
         pins = os.path.join(os.path.dirname(self.console_key_path()), "pc-keys")
-        if os.path.exists(pins):
-            os.remove(pins)
+        old_key = self.make_console_key(os.path.join(folder, "old-pc-09-key")).split()[1]
+        os.makedirs(os.path.dirname(pins), exist_ok=True)
+        with open(pins, "w") as f:
+            f.write(f"127.0.0.9 cluma-pc-key {old_key}\n")
         screens = {}
         for host, (name, colour) in PCS.items():
             if host in ROOM_SCREENS:
@@ -222,7 +237,32 @@ class WallTest(E2ETestCase):
         wait_until(lambda: sorted(i.text for i in self.inspector.list_items(node_list.hwnd))
                    == names, 30, f"{names} in the node list")
 
-        # Each PC's colour in a thumbnail of its own: three places on the wall.
+        # PC-09's tile says its key changed: once its first connection has ended, its menu's
+        # second item accepts the new key, after a question with both fingerprints.
+        order = sorted(self.inspector.list_items(node_list.hwnd), key=lambda i: i.index)
+        xdotool("mousemove", *tile_centre([i.text for i in order].index("PC-09")))
+
+        def asked():
+            xdotool("click", 3)
+            wait_until(lambda: self.inspector.find_window(cls=MENU_CLASS), 10, "the tile's menu")
+            xdotool("key", "Down", "Down", "Return")  # before then: a greyed item, no command
+            wait_until(lambda: not self.inspector.find_window(cls=MENU_CLASS), 10, "no menu")
+            end = time.monotonic() + 3  # the question comes at once when it comes
+            while time.monotonic() < end and not self.inspector.message_box("ClumaDeck"):
+                time.sleep(0.2)
+            return self.inspector.message_box("ClumaDeck")
+        _, text, buttons = wait_until(asked, 30, "the question on PC-09's new key", interval=1)
+        self.click_on(buttons["Yes"].hwnd, centre(buttons["Yes"].rect), "Yes", foreground=False)
+
+        def pinned():
+            with open(pins) as f:
+                return [line.split()[2] for line in f if line.startswith("127.0.0.9 ")]
+        wait_until(lambda: pinned() not in ([old_key], []), 10, "PC-09's new key kept")
+        self.assertIn(f"PC-09 (127.0.0.9) shows another key than the one this console knows it "
+                      f"by.\n\nKnown key: {fingerprint(old_key)}\nShown now: "
+                      f"{fingerprint(pinned()[0])}\n\n", text)
+
+        # Each PC's colour in a thumbnail of its own: three places on the wall (PC-09's again).
         colours = [colour for _, colour in PCS.values()]
         shot = self.artifact("wall.png")
 

@@ -1,8 +1,9 @@
-// Which console key a PC takes: the one an administrator gave, else the first that proves
-// itself, kept until a reset; never a second one, and no first one that cannot be kept; a
-// pinned PC keeps a first key only from its console's address.
+// Which console key a PC takes: the one an administrator gave (its file read at each proof),
+// else the first that proves itself, kept until a reset; never a second one, and no first one
+// that cannot be kept; a pinned PC keeps a first key only from its console's address.
 #include "keyed/key_store.h"
 #include "node/console_key_trust.h"
+#include "node/console_state.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,10 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         std::vector<Judged> judged;
         bool keptAfter;          // whether a first key is kept at the end
         const char* pinned = ""; // the console's pinned address
+        // The administrator's key file at its default place, read at each proof, not at start.
+        const char* keyFile = nullptr;
     };
+    const std::string otherFile = keyed::FormatPublicKey(KeyRole::console, other);
     const Case cases[] = {
         {"a given key",
          room,
@@ -63,6 +67,20 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
           {room, KeyVerdict::otherKey, "10.0.0.1"}},
          true,
          "10.0.0.1"},
+        {"the key file replaced since the start",
+         room,
+         [](const std::string&) {},
+         {{room, KeyVerdict::otherKey}, {other, KeyVerdict::configured}},
+         false,
+         "",
+         otherFile.c_str()},
+        {"a garbled key file at its default place trusts nobody",
+         std::nullopt,
+         [](const std::string&) {},
+         {{room, KeyVerdict::otherKey}},
+         false,
+         "",
+         "cluma-console-key 00\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +93,9 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         c.before(path);
         ConsoleKeyTrust trust(c.given, path, ConsoleKeyTrust::FirstKey::keep, c.pinned);
         EXPECT_EQ(trust.TrialRoom(), !c.given && std::string(c.pinned).empty());
+        if (c.keyFile != nullptr) {
+            trust.ReadConfiguredFrom(dir.Write("console-key", c.keyFile), false);
+        }
         for (const auto& [key, verdict, peer] : c.judged) {
             std::string error;
             EXPECT_EQ(trust.Judge(key, peer, error), verdict);
@@ -86,9 +107,13 @@ TEST(ConsoleKeyTrust, TheGivenKeyOrTheFirstKeptIsTheOnlyOneTaken) {
         std::string error;
         EXPECT_EQ(keyed::ReadPublicKeyFile(KeyRole::console, path, missing, error).has_value(),
                   c.keptAfter);
-        if (c.keptAfter) {
+        if (c.keptAfter) { // trust-reset: the console goes, this PC's own key stays
+            dir.Write("folder/pc-key", "this PC's key");
+            dir.Write("folder/state", FormatConsoleState({"10.0.0.1", "10.0.0.2"}));
             std::string forgot;
-            ASSERT_TRUE(ForgetFirstConsoleKey(path, forgot)) << forgot;
+            ASSERT_TRUE(ForgetConsole(dir.Path("folder/state"), forgot)) << forgot;
+            EXPECT_EQ(dir.Read("folder/pc-key"), "this PC's key");
+            EXPECT_FALSE(ReadConsoleState(dir.Path("folder/state")).has_value());
             EXPECT_EQ(trust.Judge(other, c.pinned, error), KeyVerdict::firstKept)
                 << "after a reset";
         }

@@ -1,5 +1,7 @@
 // On Linux the state file must be readable by every user whatever the writer's umask: the
 // agent serves as one user, students ask as others.
+#include "keyed/key_store.h"
+#include "node/console_key_setting.h"
 #include "node/console_state.h"
 #include "support/scratch_dir.h"
 
@@ -31,6 +33,11 @@ TEST(StateFilePosix, EveryUserMayReadTheFileAndTheFoldersMadeForIt) {
         << error;
     EXPECT_EQ(ModeOf(dir.Path("made/state")), 0644u);
     EXPECT_EQ(ModeOf(dir.Path("made")), 0755u);
+    // Beside it, this PC's secret key is the agent's alone, whatever the umask.
+    ASSERT_TRUE(keyed::LoadOrMakeSecretKey(keyed::KeyRole::pc, PcKeyPath(dir.Path("made/state")),
+                                           keyed::KeyFileReaders::pcServices)
+                    .made);
+    EXPECT_EQ(ModeOf(PcKeyPath(dir.Path("made/state"))), 0600u);
 }
 
 // A folder on the way that is a file: the write fails and says which, never throws.

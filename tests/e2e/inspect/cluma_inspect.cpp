@@ -5,7 +5,7 @@
 //   windows                    top-level windows: hwnd pid visible class title rect
 //   children HWND              child windows: hwnd id visible class text rect
 //   text HWND                  the window's text
-//   listitems HWND             a list view's items: index selected text rect
+//   listitems HWND             a list view's items: index selected text rect image
 //   select HWND INDEX          selects one list-view item (and no other)
 //   insertitem HWND INDEX TEXT inserts an item with image 0 (TEXT: the rest of the line)
 //   command HWND ID            posts WM_COMMAND (BN_CLICKED) for control ID to HWND
@@ -170,6 +170,12 @@ void PrintListItems(HWND list) {
         remote.Write(0, &item, sizeof item);
         ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i),
                        reinterpret_cast<LPARAM>(remote.At(0)));
+        LVITEMA image{}; // the item's own picture: its index in the list's images
+        image.mask = LVIF_IMAGE;
+        image.iItem = i;
+        remote.Write(0, &image, sizeof image);
+        ::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.At(0)));
+        remote.Read(0, &image, sizeof image);
         char text[512] = {};
         remote.Read(textOffset, text, sizeof text - 1);
         RECT rect{};
@@ -186,7 +192,7 @@ void PrintListItems(HWND list) {
         ::ClientToScreen(list, &bottomRight);
         RECT screen{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
         std::cout << i << "\t" << ((state & LVIS_SELECTED) ? 1 : 0) << "\t" << Escape(text) << "\t"
-                  << RectText(screen) << "\n";
+                  << RectText(screen) << "\t" << image.iImage << "\n";
     }
 }
 
