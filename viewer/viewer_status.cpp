@@ -122,12 +122,14 @@ std::string ViewerStatus::Text() const {
         return a +
                " showed another key than the one this console knows it by: it may have been "
                "installed again, or another machine answers in its place. Its screen is not "
-               "shown. Once you know it is the PC, remove its line from the file pc-keys beside "
-               "the console's key, and its new key is taken." +
+               "shown. Once you know it is the PC, accept its new key from the wall's menu "
+               "(\"Accept this PC's new key...\") on its picture." +
                again;
     case ViewerPhase::noConsoleKey:
-        return "This console has no key to prove itself with, so " + a +
-               " does not show it its screen: the console's key file cannot be read or made." +
+        return "This console cannot read the room's key, so " + a +
+               " does not show it its screen. Ask your technician to add you to the presenters' "
+               "group (the PRESENTERS of the console's installation), then sign out and in "
+               "once." +
                again;
     }
     return "";

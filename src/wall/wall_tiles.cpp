@@ -21,9 +21,11 @@ const char* WhyNoPicture(ConnectionOutcome outcome) {
         return "trusts another console";
     case ConnectionOutcome::pcKeyChanged:
         return "this PC's key changed";
+    case ConnectionOutcome::noConsoleKey:
+        return "cannot read the room's key"; // the presenter is not in the presenters' group
     case ConnectionOutcome::connected:
         return "";
-    default: // the PC turned this console away: the password, or no key to prove itself with
+    default: // the PC turned this console away: the password
         return "refused";
     }
 }

@@ -117,7 +117,7 @@ TEST(WallTiles, APCWithoutAPictureSaysWhyAndIsTriedAgainFiveSecondsLater) {
         {O::wrongPassword, "refused"},
         {O::pcKeyChanged, "this PC's key changed"},
         {O::tooLarge, "screen not made small"},
-        {O::noConsoleKey, "refused"},
+        {O::noConsoleKey, "cannot read the room's key"},
         {O::tooSlow, "too slow"},
         {O::unsteady, "screen size keeps changing"},
     };
