@@ -30,10 +30,14 @@ set(_cluma_common_controls [=[
     </dependentAssembly>
   </dependency>
 ]=])
+# Laid out in pixels, Windows enlarges the window as a whole; from Windows 10 1703 on, GDI
+# scaling draws its text and lines at the monitor's own resolution instead of stretching a
+# picture of them (crisp on a 125 or 150 % laptop; at 100 % nothing changes).
 set(_cluma_dpi_unaware [=[
   <application xmlns="urn:schemas-microsoft-com:asm.v3">
     <windowsSettings>
       <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">false</dpiAware>
+      <gdiScaling xmlns="http://schemas.microsoft.com/SMI/2017/WindowsSettings">true</gdiScaling>
     </windowsSettings>
   </application>
 ]=])

@@ -13,18 +13,20 @@ import zipfile
 from package_support import env
 
 # Each program: whether it shows windows (then it asks for the version 6 common controls), and
-# its DPI awareness as its manifest's dpiAware and dpiAwareness say it (None: not said). The
-# console is laid out in pixels, so Windows enlarges it; ClumaAsk's dialog units scale by
-# themselves; the viewer and the screen server work in each monitor's physical pixels.
-PER_MONITOR = ("true/pm", "PerMonitorV2, PerMonitor")
+# its DPI awareness as its manifest's dpiAware, dpiAwareness and gdiScaling say it (None: not
+# said). The console is laid out in pixels, so Windows enlarges it, drawing its text and lines
+# at the monitor's resolution; ClumaAsk's dialog units scale by themselves; the viewer and the
+# screen server work in each monitor's physical pixels.
+PER_MONITOR = ("true/pm", "PerMonitorV2, PerMonitor", None)
+NOT_SAID = (None, None, None)
 PROGRAMS = {
-    "ClumaDeck.exe": (True, ("false", None)),
+    "ClumaDeck.exe": (True, ("false", None, "true")),
     "korvidVi.exe": (True, PER_MONITOR),
-    "ClumaAsk.exe": (True, ("true", None)),
+    "ClumaAsk.exe": (True, ("true", None, None)),
     "cluma-screen.exe": (False, PER_MONITOR),
-    "cluma-agent.exe": (False, (None, None)),
-    "cluma-scan.exe": (False, (None, None)),
-    "cluma-screen-launcher.exe": (False, (None, None)),
+    "cluma-agent.exe": (False, NOT_SAID),
+    "cluma-scan.exe": (False, NOT_SAID),
+    "cluma-screen-launcher.exe": (False, NOT_SAID),
 }
 # Windows 7, 8, 8.1 and 10 (11 too) by the ids Windows knows them by.
 SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -37,6 +39,7 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 DPI_AWARE = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware"
 DPI_AWARENESS = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"
+GDI_SCALING = "{http://schemas.microsoft.com/SMI/2017/WindowsSettings}gdiScaling"
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 
 
@@ -144,7 +147,8 @@ class ProgramResourcesTest(unittest.TestCase):
                         manifest.findall(f"{ASM_V1}dependency//{ASM_V1}assemblyIdentity")}
         self.assertEqual(dependencies, {("Microsoft.Windows.Common-Controls", "6.0.0.0")}
                          if shows_windows else set())
-        self.assertEqual((text_of(manifest, DPI_AWARE), text_of(manifest, DPI_AWARENESS)), dpi)
+        self.assertEqual((text_of(manifest, DPI_AWARE), text_of(manifest, DPI_AWARENESS),
+                          text_of(manifest, GDI_SCALING)), dpi)
 
     def check_version(self, path, name):
         file_version, product_version, texts = version_info(resource(path, RT_VERSION))
