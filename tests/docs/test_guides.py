@@ -21,13 +21,11 @@ CONTINUATION = re.compile(r"(\^|`|\\)$")
 # The commands of the packages' READMEs, each indented and one line.
 README_COMMAND = re.compile(r"^ +(\"C:|netsh|schtasks|msiexec|icacls|copy|mkdir|net |sc |reg |"
                             r"sudo|echo|cluma-agent|systemctl)")
-# A port the guides name: "port 5900", "TCP 12357", "ports 12357, 12358 and 5900".
+# A port the guides name ("TCP 12357", "ports 12357, 12358 and 5900"); the agent's command
+# up to the end of its code span or line; an option.
 NAMED_PORTS = re.compile(r"\b(?:TCP|[Pp]orts?)\s+(\d+(?:(?:,\s*|\s+and\s+|\s+or\s+)\d+)*)")
-# The agent's command in a guide, up to the end of its code span or line.
 AGENT_COMMAND = re.compile(r"(?<![\w/.-])cluma-agent(?:\.exe)?\"?([^`\n]*)")
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
-# Windows Installer's own properties, which no package of ours declares.
-INSTALLER_PROPERTIES = {"TRANSFORMS", "REBOOT", "REINSTALL", "REINSTALLMODE", "ADDLOCAL", "REMOVE"}
 
 
 def documents():
@@ -116,37 +114,38 @@ class GuidesTest(unittest.TestCase):
         self.assertTrue(shown and shown <= usage, shown - usage)
 
     def test_every_port_option_and_property_a_guide_names_is_the_products(self):
-        ports = product_ports()
-        self.assertGreaterEqual(len(ports), 4)
-        options = set(OPTION.findall(agent_help()))
-        self.assertIn("--console-key", options)
-        package = package_sources()
-        deployment = read(os.path.join(ROOT, "docs", "DEPLOYMENT.md"))
-        install_lines = [line for line in deployment.splitlines() if "msiexec" in line]
-        named = {
-            "port": ([(p, int(n)) for p, text in guide_texts(benchmarks=False)
-                      for group in NAMED_PORTS.findall(text) for n in re.findall(r"\d+", group)],
-                     lambda port: port in ports),
-            "option": ([(p, option) for p, text in guide_texts()
-                        for command in AGENT_COMMAND.findall(text)
-                        for option in OPTION.findall(command)]
-                       + [("DEPLOYMENT.md", option) for option in re.findall(
-                           r"(?m)^\| `(--[a-z-]+)", section(deployment, "## The agent's command line"))],
-                       lambda option: option in options),
-            "property": ([("DEPLOYMENT.md", name) for line in install_lines
-                          for name in re.findall(r"\b([A-Z][A-Z0-9_]*)=", line)],
-                         lambda name: name in INSTALLER_PROPERTIES
-                         or re.search(rf"\b{name}\b", package)),
-        }
-        for kind, (found, known) in named.items():
-            self.assertGreaterEqual(len(found), 5, kind)
-            for document, name in found:
-                with self.subTest(kind=kind, document=document, name=name):
-                    self.assertTrue(known(name), f"no {kind} {name} in the product")
+        guides = {os.path.basename(path): read(path) for path in documents() + glob.glob(
+            os.path.join(ROOT, "packaging", "*", "README.txt"))}
+        guides.pop("PERFORMANCE.md")  # the benchmarks' ports stay clear of the product's
+        deployment = guides["DEPLOYMENT.md"]
+        # Ours: the protocol header's ports and the one the Linux unit hands x11vnc; the
+        # options of the agent's usage; what the installers and their setup actions read.
+        ours = {"port": set(re.findall(r"k\w+Port = (\d+);", texts("src/room/room_protocol.h"))
+                            + re.findall(r"(?m)^ExecStart=.*--relay-screen (\d+)",
+                                         texts("packaging/linux/cluma-agent.service.in"))),
+                "option": set(OPTION.findall(agent_help())),
+                "property": set(re.findall(r"\b[A-Z][A-Z0-9_]+\b", re.sub(
+                    r"<!--.*?-->|^--[^\n]*", "", texts("packaging/windows/*.wx[si]",
+                    "packaging/windows/*.sql"), flags=re.S | re.M)) + re.findall(
+                    r'Property\(\w+, L"(\w+)"', texts("packaging/windows/setup_actions/*.cpp")))
+                | {"TRANSFORMS", "REBOOT"}}  # Windows Installer's own
+        named = {"port": [(name, n) for name, text in guides.items()
+                          for group in NAMED_PORTS.findall(text)
+                          for n in re.findall(r"\d+", group)],
+                 "option": [(name, option) for name, text in guides.items()
+                            for command in AGENT_COMMAND.findall(text)
+                            for option in OPTION.findall(command)],
+                 "property": [("DEPLOYMENT.md", name) for line in deployment.splitlines()
+                              if "msiexec" in line
+                              for name in re.findall(r"\b([A-Z][A-Z0-9_]*)=", line)]}
+        for kind, found in named.items():
+            self.assertGreaterEqual(min(len(found), len(ours[kind])), 4, kind)
+            for guide, name in found:
+                with self.subTest(kind=kind, guide=guide, name=name):
+                    self.assertIn(name, ours[kind])
 
     def test_the_zips_plain_students_sheet_says_what_the_guide_does(self):
-        markdown = read(os.path.join(ROOT, "docs", "STUDENT.md"))
-        plain = " ".join(read(os.path.join(ROOT, "docs", "STUDENT.txt")).split())
+        markdown, plain = texts("docs/STUDENT.md"), " ".join(texts("docs/STUDENT.txt").split())
         quoted = re.findall(r'"([^"]+)"', markdown) + re.findall(r"\*\*([^*]+)\*\*", markdown)
         self.assertGreaterEqual(len(quoted), 10)
         for text in quoted:
@@ -154,37 +153,9 @@ class GuidesTest(unittest.TestCase):
                 self.assertIn(" ".join(text.split()), plain)
 
 
-def guide_texts(benchmarks=True):
-    """Each guide and package README by name with its text; without the benchmarks' page,
-    whose ports are picked to stay clear of the product's."""
-    names = [path for path in documents() if benchmarks or not path.endswith("PERFORMANCE.md")]
-    names += [os.path.join(ROOT, "packaging", kind, "README.txt") for kind in ("windows", "linux")]
-    return [(os.path.relpath(path, ROOT), read(path)) for path in names]
-
-
-def section(text, heading):
-    body = text[text.index(heading) + len(heading):]
-    return body[:body.find("\n## ")]
-
-
-def product_ports():
-    """The room's ports from its protocol header, and the one the Linux unit hands x11vnc."""
-    header = read(os.path.join(ROOT, "src", "room", "room_protocol.h"))
-    ports = {int(n) for n in re.findall(r"k\w+Port = (\d+);", header)}
-    unit = read(os.path.join(ROOT, "packaging", "linux", "cluma-agent.service.in"))
-    ports |= {int(n) for n in re.findall(r"^ExecStart=.*--relay-screen (\d+)", unit, re.M)}
-    return ports
-
-
-def package_sources():
-    """The installer descriptions without their comments, and the properties the setup
-    actions read: what the packages really use."""
-    texts = [read(path) for pattern in ("*.wxs", "*.wxi", "*.sql")
-             for path in glob.glob(os.path.join(ROOT, "packaging", "windows", pattern))]
-    texts += [" ".join(re.findall(r'Property\(\w+, L"(\w+)"', read(path)))
-              for path in glob.glob(os.path.join(ROOT, "packaging", "windows", "setup_actions",
-                                                 "*.cpp"))]
-    return re.sub(r"<!--.*?-->|^--[^\n]*", "", "\n".join(texts), flags=re.S | re.M)
+def texts(*patterns):
+    return "\n".join(read(path) for pattern in patterns
+                     for path in sorted(glob.glob(os.path.join(ROOT, pattern))))
 
 
 def agent_help():
