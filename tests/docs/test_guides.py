@@ -1,7 +1,9 @@
 """The guides stay whole: every picture they show exists and is taken by an end-to-end test,
 every file they link to exists, every benchmark has its figures with its command, every
-command can be pasted as it stands into the shell its block names, and the agent's usage
-agrees with what `cluma-agent --help` prints."""
+command can be pasted as it stands into the shell its block names, the agent's usage
+agrees with what `cluma-agent --help` prints, every port, installer property and agent option
+a guide names is one the product has, and the zip's plain students' sheet says what the
+Markdown one says."""
 
 import glob
 import os
@@ -19,6 +21,11 @@ CONTINUATION = re.compile(r"(\^|`|\\)$")
 # The commands of the packages' READMEs, each indented and one line.
 README_COMMAND = re.compile(r"^ +(\"C:|netsh|schtasks|msiexec|icacls|copy|mkdir|net |sc |reg |"
                             r"sudo|echo|cluma-agent|systemctl)")
+# A port the guides name ("TCP 12357", "ports 12357, 12358 and 5900"); the agent's command
+# up to the end of its code span or line; an option.
+NAMED_PORTS = re.compile(r"\b(?:TCP|[Pp]orts?)\s+(\d+(?:(?:,\s*|\s+and\s+|\s+or\s+)\d+)*)")
+AGENT_COMMAND = re.compile(r"(?<![\w/.-])cluma-agent(?:\.exe)?\"?([^`\n]*)")
+OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
 
 
 def documents():
@@ -105,6 +112,50 @@ class GuidesTest(unittest.TestCase):
         section = readme[readme.index("## The node agent"):]
         shown = synopses(section[:section.index("\n\n", section.index("    cluma-agent"))])
         self.assertTrue(shown and shown <= usage, shown - usage)
+
+    def test_every_port_option_and_property_a_guide_names_is_the_products(self):
+        guides = {os.path.basename(path): read(path) for path in documents() + glob.glob(
+            os.path.join(ROOT, "packaging", "*", "README.txt"))}
+        guides.pop("PERFORMANCE.md")  # the benchmarks' ports stay clear of the product's
+        deployment = guides["DEPLOYMENT.md"]
+        # Ours: the protocol header's ports and the one the Linux unit hands x11vnc; the
+        # options of the agent's usage; what the installers and their setup actions read.
+        ours = {"port": set(re.findall(r"k\w+Port = (\d+);", texts("src/room/room_protocol.h"))
+                            + re.findall(r"(?m)^ExecStart=.*--relay-screen (\d+)",
+                                         texts("packaging/linux/cluma-agent.service.in"))),
+                "option": set(OPTION.findall(agent_help())),
+                "property": set(re.findall(r"\b[A-Z][A-Z0-9_]+\b", re.sub(
+                    r"<!--.*?-->|^--[^\n]*", "", texts("packaging/windows/*.wx[si]",
+                    "packaging/windows/*.sql"), flags=re.S | re.M)) + re.findall(
+                    r'Property\(\w+, L"(\w+)"', texts("packaging/windows/setup_actions/*.cpp")))
+                | {"TRANSFORMS", "REBOOT"}}  # Windows Installer's own
+        named = {"port": [(name, n) for name, text in guides.items()
+                          for group in NAMED_PORTS.findall(text)
+                          for n in re.findall(r"\d+", group)],
+                 "option": [(name, option) for name, text in guides.items()
+                            for command in AGENT_COMMAND.findall(text)
+                            for option in OPTION.findall(command)],
+                 "property": [("DEPLOYMENT.md", name) for line in deployment.splitlines()
+                              if "msiexec" in line
+                              for name in re.findall(r"\b([A-Z][A-Z0-9_]*)=", line)]}
+        for kind, found in named.items():
+            self.assertGreaterEqual(min(len(found), len(ours[kind])), 4, kind)
+            for guide, name in found:
+                with self.subTest(kind=kind, guide=guide, name=name):
+                    self.assertIn(name, ours[kind])
+
+    def test_the_zips_plain_students_sheet_says_what_the_guide_does(self):
+        markdown, plain = texts("docs/STUDENT.md"), " ".join(texts("docs/STUDENT.txt").split())
+        quoted = re.findall(r'"([^"]+)"', markdown) + re.findall(r"\*\*([^*]+)\*\*", markdown)
+        self.assertGreaterEqual(len(quoted), 10)
+        for text in quoted:
+            with self.subTest(text):
+                self.assertIn(" ".join(text.split()), plain)
+
+
+def texts(*patterns):
+    return "\n".join(read(path) for pattern in patterns
+                     for path in sorted(glob.glob(os.path.join(ROOT, pattern))))
 
 
 def agent_help():

@@ -1,6 +1,7 @@
 """The Windows zip a school unpacks: its files, their bytes, and the programs inside."""
 
 import os
+import re
 import unittest
 import zipfile
 
@@ -17,6 +18,10 @@ PROGRAMS = {"ClumaDeck.exe": SUBSYSTEM_WINDOWS_GUI, "korvidVi.exe": SUBSYSTEM_WI
             "cluma-agent.exe": SUBSYSTEM_WINDOWS_CUI, "ClumaAsk.exe": SUBSYSTEM_WINDOWS_GUI,
             "cluma-scan.exe": SUBSYSTEM_WINDOWS_CUI, "cluma-screen.exe": None,
             "cluma-screen-launcher.exe": None}
+# What Notepad would show as noise in the students' sheet: Markdown's marks.
+MARKDOWN_MARKS = [("heading", r"(?m)^ *#"), ("bold or italic", r"\*\*|__|(?<!\w)\*\w"),
+                  ("code", r"`"), ("link or picture", r"\]\(|!\["), ("fenced block", r"~~~"),
+                  ("table row", r"(?m)^ *\|")]
 MACHINES = {"x86_64": MACHINE_AMD64, "i686": MACHINE_I386}
 
 # What the console needs of its own resources; a dialog is also checked by its caption.
@@ -83,6 +88,16 @@ class WindowsPackageTest(unittest.TestCase):
         # The service leads, the task is the fallback; the programs go where users cannot write.
         self.assertLess(text.index("service install"), text.index("schtasks"))
         self.assertNotIn("C:\\ClumaDeck\\", text)
+
+    def test_the_students_sheet_is_plain_text_for_notepad(self):
+        sheet = self.content["STUDENT.txt"]
+        self.assertEqual(sheet.count(b"\n"), sheet.count(b"\r\n"), "every line ends in CR LF")
+        text = sheet.decode("ascii")
+        self.assertIn("Press Ctrl+Alt+H anywhere.", text)
+        self.assertEqual([line for line in text.splitlines() if len(line) > 80], [])
+        for mark, pattern in MARKDOWN_MARKS:
+            with self.subTest(mark):
+                self.assertIsNone(re.search(pattern, text))
 
     def test_each_program_is_built_for_the_packages_processor_and_kind_of_window(self):
         for name, subsystem in PROGRAMS.items():
