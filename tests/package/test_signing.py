@@ -24,9 +24,8 @@ class SigningTest(unittest.TestCase):
         cls.folder = cls.enterClassContext(tempfile.TemporaryDirectory(prefix="cluma-signing-"))
         cls.ca, key, pfx, password = (os.path.join(cls.folder, name) for name in
                                       ("ca.pem", "key.pem", "signer.pfx", "password"))
-        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=throw-away",
-             "-keyout", key, "-out", cls.ca, "-addext", "extendedKeyUsage=codeSigning"
-             ]).check_returncode()
+        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=t", "-keyout",
+             key, "-out", cls.ca, "-addext", "extendedKeyUsage=codeSigning"]).check_returncode()
         run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cls.ca, "-out", pfx,
              "-passout", "env:PASSWORD"], PASSWORD="throw-away").check_returncode()
         cls.certificate = {"CLUMA_SIGN_PFX": pfx, "CLUMA_SIGN_PASSWORD_FILE": password}
