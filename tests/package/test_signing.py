@@ -24,7 +24,7 @@ class SigningTest(unittest.TestCase):
         cls.folder = cls.enterClassContext(tempfile.TemporaryDirectory(prefix="cluma-signing-"))
         cls.ca, key, pfx, password = (os.path.join(cls.folder, name) for name in
                                       ("ca.pem", "key.pem", "signer.pfx", "password"))
-        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=t", "-keyout",
+        run(["openssl", "req", "-x509", "-newkey", "rsa", "-nodes", "-subj", "/CN=t", "-keyout",
              key, "-out", cls.ca, "-addext", "extendedKeyUsage=codeSigning"]).check_returncode()
         run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cls.ca, "-out", pfx,
              "-passout", "env:PASSWORD"], PASSWORD="throw-away").check_returncode()
