@@ -37,17 +37,26 @@ else()
   set(msi_system_folder SystemFolder)
 endif()
 
-# The programs go in without their symbol tables, as in the zip.
+# The programs go in without their symbol tables, as in the zip, and signed when the school
+# gives a certificate (windows/sign.py): signed after stripping, which would break the signature.
 set(msi_inputs ${CMAKE_CURRENT_BINARY_DIR}/msi)
 file(MAKE_DIRECTORY ${msi_inputs})
 foreach(program ClumaDeck korvidVi cluma-agent ClumaAsk cluma-scan cluma-screen
                 cluma-screen-launcher)
   add_custom_command(OUTPUT ${msi_inputs}/${program}.exe
-                     COMMAND ${CMAKE_STRIP} -o ${msi_inputs}/${program}.exe
+                     COMMAND ${CMAKE_STRIP} -o ${msi_inputs}/${program}.unsigned.exe
                              $<TARGET_FILE:${program}>
-                     DEPENDS ${program}
+                     COMMAND ${PYTHON3} ${CLUMA_SIGN} ${msi_inputs}/${program}.unsigned.exe
+                             ${msi_inputs}/${program}.exe
+                     DEPENDS ${program} ${CLUMA_SIGN}
                      VERBATIM)
 endforeach()
+# The setup library, signed the same way: Windows Installer loads it from the package.
+set(setup_actions ${msi_inputs}/ClumaDeckSetup.dll)
+add_custom_command(OUTPUT ${setup_actions}
+                   COMMAND ${PYTHON3} ${CLUMA_SIGN} $<TARGET_FILE:ClumaDeckSetup> ${setup_actions}
+                   DEPENDS ClumaDeckSetup ${CLUMA_SIGN}
+                   VERBATIM)
 
 set(make_msi ${CMAKE_CURRENT_SOURCE_DIR}/windows/make_msi.py)
 set(console_msi
@@ -60,12 +69,12 @@ set(console_defines Version=${PROJECT_VERSION} Arch=${msi_arch} SystemFolder=${m
     ScanProgram=${msi_inputs}/cluma-scan.exe
     IpSetPicture=${assets}/ipSet.PNG
     HelpPicture=${assets}/help.png ConsoleIcon=${assets}/globe.ico
-    SetupActions=$<TARGET_FILE:ClumaDeckSetup> LicenseText=${CLUMA_LICENSE_TEXT})
+    SetupActions=${setup_actions} LicenseText=${CLUMA_LICENSE_TEXT})
 set(agent_defines Version=${PROJECT_VERSION} Arch=${msi_arch} SystemFolder=${msi_system_folder}
     AgentProgram=${msi_inputs}/cluma-agent.exe AskProgram=${msi_inputs}/ClumaAsk.exe
     ScreenProgram=${msi_inputs}/cluma-screen.exe
     LauncherProgram=${msi_inputs}/cluma-screen-launcher.exe
-    AgentIcon=${assets}/ask.ico SetupActions=$<TARGET_FILE:ClumaDeckSetup>
+    AgentIcon=${assets}/ask.ico SetupActions=${setup_actions}
     LicenseText=${CLUMA_LICENSE_TEXT})
 function(_cluma_msi output wxs defines inputs)
   set(arguments)
@@ -77,15 +86,15 @@ function(_cluma_msi output wxs defines inputs)
   add_custom_command(OUTPUT ${output}
                      COMMAND ${PYTHON3} ${make_msi} ${CMAKE_CURRENT_SOURCE_DIR}/${wxs} ${output}
                              --arch ${msi_arch} ${arguments}
-                     DEPENDS ${make_msi} ${wxs} windows/${stem}.sql windows/RoomPassword.wxi
+                     DEPENDS ${make_msi} ${CLUMA_SIGN} ${wxs} windows/${stem}.sql windows/RoomPassword.wxi
                              ${inputs}
                      COMMENT "Making ${name}"
                      VERBATIM)
 endfunction()
 _cluma_msi(${console_msi} windows/ClumaDeck.wxs "${console_defines}"
-           "${msi_inputs}/ClumaDeck.exe;${msi_inputs}/korvidVi.exe;${msi_inputs}/cluma-scan.exe;ClumaDeckSetup;${CLUMA_BUTTON_IMAGES};${CLUMA_LICENSE_TEXT}")
+           "${msi_inputs}/ClumaDeck.exe;${msi_inputs}/korvidVi.exe;${msi_inputs}/cluma-scan.exe;${setup_actions};${CLUMA_BUTTON_IMAGES};${CLUMA_LICENSE_TEXT}")
 _cluma_msi(${agent_msi} windows/ClumaDeck-agent.wxs "${agent_defines}"
-           "${msi_inputs}/cluma-agent.exe;${msi_inputs}/ClumaAsk.exe;${msi_inputs}/cluma-screen.exe;${msi_inputs}/cluma-screen-launcher.exe;ClumaDeckSetup;${CLUMA_LICENSE_TEXT}")
+           "${msi_inputs}/cluma-agent.exe;${msi_inputs}/ClumaAsk.exe;${msi_inputs}/cluma-screen.exe;${msi_inputs}/cluma-screen-launcher.exe;${setup_actions};${CLUMA_LICENSE_TEXT}")
 set(installer_files ${console_msi} ${agent_msi})
 
 # What the installers' test needs to make each package again with another version.
@@ -100,3 +109,4 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packages/msi-recipe.json CONTENT
 ")
 set(CLUMA_CONSOLE_MSI ${console_msi} CACHE INTERNAL "This build folder's console installer")
 set(CLUMA_AGENT_MSI ${agent_msi} CACHE INTERNAL "This build folder's agent installer")
+set(CLUMA_SETUP_ACTIONS ${setup_actions} CACHE INTERNAL "The setup library as the installers hold it")

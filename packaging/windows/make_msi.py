@@ -9,6 +9,8 @@ Any warning fails it, shown: wixl warns of an attribute it does not know and the
 of the package without a word more (a component's Permanent, once), so what the .wxs says
 would silently not be what the package does. What wixl does not write goes into the .sql.
 
+When the school gives a certificate (sign.py says how) the package is signed as it is made.
+
     make_msi.py WXS OUTPUT --arch x64|x86 [-D NAME=VALUE]...
 """
 
@@ -18,6 +20,9 @@ import re
 import subprocess
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the sources
+import sign  # noqa: E402
 
 
 def statements(path):
@@ -51,7 +56,9 @@ def main():
         values = dict(define.partition("=")[::2] for define in args.defines)
         for statement in statements(os.path.splitext(args.wxs)[0] + ".sql"):
             run(["msibuild", partial, "-q", with_defines(statement, values)])
-        os.replace(partial, args.output)
+        # Signed last, once nothing changes the package any more; unchanged without a
+        # certificate.
+        sign.sign(partial, args.output)
     finally:
         if os.path.exists(partial):
             os.remove(partial)

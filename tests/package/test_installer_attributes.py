@@ -60,7 +60,7 @@ class InstallerAttributesTest(unittest.TestCase):
     def test_a_wixl_warning_fails_the_package_and_is_shown(self):
         # A copy of the description, beside the make_msi.py it needs, with an attribute wixl
         # does not know.
-        for name in ("make_msi.py", "RoomPassword.wxi"):
+        for name in ("make_msi.py", "sign.py", "RoomPassword.wxi"):
             shutil.copy(os.path.join(self.windows, name), self.folder)
         with open(os.path.join(self.windows, "ClumaDeck-agent.wxs")) as f:
             text = f.read().replace('<Component Id="Ask" ', '<Component Id="Ask" Permanent="yes" ')
