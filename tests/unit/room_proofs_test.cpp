@@ -29,7 +29,7 @@ public:
 
 private:
     void Drip() {
-        static constexpr char kTag[] = "ClumaK01";
+        static constexpr char kTag[] = "ClumaK02";
         std::vector<std::pair<platform::Socket, int>> connections; // and bytes sent on each
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
