@@ -7,6 +7,7 @@ the server in the user's session, where the user's programs may not end it, star
 it ends, passes its lines into the log, refuses to run with a log that is a link, and answers the
 console's Ctrl+Alt+Del."""
 
+import contextlib
 import os
 import socket
 import struct
@@ -476,16 +477,13 @@ class ScreenServerTest(E2ETestCase):
             return 0
         return sum(line.startswith(line_start) for line in self.log_lines())
 
-    def test_the_launcher_keeps_a_server_running_in_the_session(self):
-        log = self.screen_log()
-        if os.path.exists(log):
-            os.remove(log)
-        logged = self.logged
-
+    @contextlib.contextmanager
+    def launcher_started_with_the_port_taken(self):
+        """A fresh log, the launcher installed and started while another program holds the
+        screen port, which it keeps until the block ends."""
+        if os.path.exists(self.screen_log()):
+            os.remove(self.screen_log())
         self.install_launcher()
-        # While another program holds the screen port, each server the launcher starts says so
-        # and ends, and the launcher starts it again. The server's lines reach the log through
-        # the launcher's pipe, all of them before the launcher's line about its end.
         with socket.socket() as taken:
             # The tests before may leave connections to the port in TIME_WAIT: that must not
             # stop this bind, and the socket still keeps every other listener off the port.
@@ -493,6 +491,14 @@ class ScreenServerTest(E2ETestCase):
             taken.bind(("", SCREEN_PORT))
             taken.listen()
             self.run_ok("net", "start", "ClumaDeckScreen")
+            yield
+
+    def test_the_launcher_keeps_a_server_running_in_the_session(self):
+        logged = self.logged
+        # While another program holds the screen port, each server the launcher starts says so
+        # and ends, and the launcher starts it again. The server's lines reach the log through
+        # the launcher's pipe, all of them before the launcher's line about its end.
+        with self.launcher_started_with_the_port_taken():
             wait_until(lambda: logged("cluma-screen-launcher: the screen server ended (code 2); "
                                       "starting it again"), 30, "a server to end for the port")
         self.assertIn(f"cluma-screen: cannot listen on port {SCREEN_PORT} (is another screen "
@@ -518,21 +524,13 @@ class ScreenServerTest(E2ETestCase):
         """While the lock's record says locked, a server that cannot serve (another program
         holds its port) is started again after 0.2 s, then twice as long each time; each pause
         is said once, and every start follows a said pause."""
-        log = self.screen_log()
-        if os.path.exists(log):
-            os.remove(log)
         record = self.prefix_path("c:\\ProgramData\\ClumaDeck\\screen-lock.txt")
         os.makedirs(os.path.dirname(record), exist_ok=True)
         with open(record, "wb") as f:
             f.write(b"cluma-screen-lock: on " + b"Pens down".hex().encode() + b"\n")
         self.addCleanup(lambda: os.path.exists(record) and os.remove(record))
         ended = "cluma-screen-launcher: the screen server ended (code 2); starting it again in "
-        self.install_launcher()
-        with socket.socket() as taken:
-            taken.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            taken.bind(("", SCREEN_PORT))
-            taken.listen()
-            self.run_ok("net", "start", "ClumaDeckScreen")
+        with self.launcher_started_with_the_port_taken():
             wait_until(lambda: self.logged(ended + "3.2 s"), 60, "the fifth pause")
             self.run_ok("net", "stop", "ClumaDeckScreen")
         lines = self.log_lines()
