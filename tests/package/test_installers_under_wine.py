@@ -296,6 +296,11 @@ class InstallersUnderWineTest(unittest.TestCase):
         self.assertEqual(self.read_text(public_path), f"cluma-console-key {secret[-65:]}")
         self.assert_others_may_read(secret_path, False)
         self.assert_others_may_read(public_path, True)
+        # Wine reads back no access list it was given (only one made from the Unix mode: the
+        # owner, the system, and Everyone where others may read), so the group the file was
+        # given is the one the install's log names: Users, by its well-known SID.
+        self.assertIn('readable by the system, the administrators and "Users" (S-1-5-32-545) '
+                      'alone', self.last_log)
 
         # The next version keeps it, and so does a removal: a new key would lock the console
         # out of every PC that trusts this one.

@@ -292,8 +292,10 @@ extern "C" UINT __stdcall MakeConsoleKey(MSIHANDLE install) {
     Report(install,
            std::wstring(secret == Placed::kept ? L"The room's console key is kept: "
                                                : L"The room's console key is in place: ") +
-               Widen(secretPath) + L"; give the room's PCs " + Widen(publicPath) +
-               L" (fingerprint " + Widen(keyed::Fingerprint(key->Public())) + L").",
+               Widen(secretPath) + L", readable by the system, the administrators and \"" +
+               fields[1] + L"\" (" + Widen(group) + L") alone; give the room's PCs " +
+               Widen(publicPath) + L" (fingerprint " + Widen(keyed::Fingerprint(key->Public())) +
+               L").",
            false);
     return ERROR_SUCCESS;
 }
