@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -268,6 +269,10 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     if (!settings.consoleKeyPath.empty()) {
         keyTrust.ReadConfiguredFrom(settings.consoleKeyPath, settings.consoleKeyGiven);
     }
+    std::unique_ptr<PcActions> systemActions; // before the service, which uses it
+    if (keyed && settings.actions == nullptr) {
+        systemActions = MakeSystemPcActions(settings.powerRecord);
+    }
     std::optional<KeyService> service;
     if (keyed) {
         platform::SetNonBlocking(keyListener, true);
@@ -277,6 +282,8 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         serviceSettings.trust = &keyTrust;
         serviceSettings.pinnedConsole = settings.pinnedConsole;
         serviceSettings.clock = settings.clock;
+        serviceSettings.actions =
+            settings.actions != nullptr ? settings.actions : systemActions.get();
         serviceSettings.onProven = [&memory](const std::string& peer, const std::string& local) {
             if (IsDottedAddress(peer) && IsDottedAddress(local)) {
                 memory.Proved(peer, local);

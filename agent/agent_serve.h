@@ -4,6 +4,7 @@
 // machine's console, for `ask` and the screen server, as ConsoleTrust decides.
 #pragma once
 
+#include "agent/pc_actions.h"
 #include "keyed/signing_keys.h"
 
 #include <atomic>
@@ -39,6 +40,11 @@ struct ServeSettings {
     // The clock the console's trust and the state file's rate go by; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> clock;
     int bindRetryMs = 5000; // how often an address not (yet) on this machine is tried again
+    // A test aid: the power calls a console asks for are written to this file instead of being
+    // made (--power-record); empty: they are made.
+    std::string powerRecord;
+    // What a console's requests do on this PC; nullptr: the system's own (MakeSystemPcActions).
+    PcActions* actions = nullptr;
 };
 
 // Serves until stop is set. Returns the process exit code: 0 after a stop, 2 when a port
