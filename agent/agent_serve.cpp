@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -122,6 +121,24 @@ private:
     ConsoleTrust trust_;
     std::string lastError_;
     std::string lastSaid_;
+};
+
+// What an agent given no actions answers: it does nothing on the PC.
+class RefusingPcActions : public PcActions {
+public:
+    std::string PowerRefusal(PowerAction) override { return kNotHere; }
+    void ShowNotice(PowerAction, int) override {}
+    bool Power(PowerAction, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
+    bool Open(const std::string&, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
+
+private:
+    static constexpr const char* kNotHere = "this agent does nothing on the PC";
 };
 
 // Accepts every waiting connection and answers each at once. Accepted sockets are
@@ -269,10 +286,7 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     if (!settings.consoleKeyPath.empty()) {
         keyTrust.ReadConfiguredFrom(settings.consoleKeyPath, settings.consoleKeyGiven);
     }
-    std::unique_ptr<PcActions> systemActions; // before the service, which uses it
-    if (keyed && settings.actions == nullptr) {
-        systemActions = MakeSystemPcActions(settings.powerRecord);
-    }
+    RefusingPcActions refusing; // before the service, which uses it
     std::optional<KeyService> service;
     if (keyed) {
         platform::SetNonBlocking(keyListener, true);
@@ -282,8 +296,7 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         serviceSettings.trust = &keyTrust;
         serviceSettings.pinnedConsole = settings.pinnedConsole;
         serviceSettings.clock = settings.clock;
-        serviceSettings.actions =
-            settings.actions != nullptr ? settings.actions : systemActions.get();
+        serviceSettings.actions = settings.actions != nullptr ? settings.actions : &refusing;
         serviceSettings.onProven = [&memory](const std::string& peer, const std::string& local) {
             if (IsDottedAddress(peer) && IsDottedAddress(local)) {
                 memory.Proved(peer, local);

@@ -40,10 +40,8 @@ struct ServeSettings {
     // The clock the console's trust and the state file's rate go by; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> clock;
     int bindRetryMs = 5000; // how often an address not (yet) on this machine is tried again
-    // A test aid: the power calls a console asks for are written to this file instead of being
-    // made (--power-record); empty: they are made.
-    std::string powerRecord;
-    // What a console's requests do on this PC; nullptr: the system's own (MakeSystemPcActions).
+    // What a console's requests do on this PC (the program's MakeSystemPcActions); it outlives
+    // the serving. nullptr: power and open requests are refused.
     PcActions* actions = nullptr;
 };
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     serve.statePath = options.statePath.empty() ? DefaultConsoleStatePath() : options.statePath;
     serve.pinnedConsole = options.console;
     serve.keyPort = kKeyPort;
-    serve.powerRecord = options.powerRecord;
+    const std::unique_ptr<PcActions> actions = MakeSystemPcActions(options.powerRecord);
+    serve.actions = actions.get();
     if (options.relayScreen != 0) {
         serve.screenPort = kScreenPort;
         serve.screenRelayPort = options.relayScreen;

@@ -25,9 +25,10 @@ public:
     virtual bool Open(const std::string& address, std::string& why) = 0;
 };
 
-// The system's own calls. With a record file (powerRecord not empty: a test aid, never given by
-// the service), the notice and the power calls are written to it, one line each with their
-// flags, instead of being made; opening a page is real either way.
+// The system's own calls (in the program, beside its service entry). With a record file
+// (powerRecord not empty: a test aid, never given by the service), the notice and the power calls
+// are written to it, one line each with their flags, instead of being made; opening a page is real
+// either way.
 std::unique_ptr<PcActions> MakeSystemPcActions(const std::string& powerRecord);
 
 // `cluma-agent open ADDRESS`, which the agent starts in the student's session as the student:

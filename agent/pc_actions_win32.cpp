@@ -63,7 +63,7 @@ bool EnableShutdownPrivilege(std::string& why) {
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
                             token.Out()) ||
-        !::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid) ||
+        !::LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &privileges.Privileges[0].Luid) ||
         !::AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr)) {
         why = "the shutdown privilege cannot be switched on: " +
               platform::ErrorText(::GetLastError());
