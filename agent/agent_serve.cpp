@@ -127,7 +127,10 @@ private:
 class RefusingPcActions : public PcActions {
 public:
     std::string PowerRefusal(PowerAction) override { return kNotHere; }
-    void ShowNotice(PowerAction, int) override {}
+    bool ShowNotice(PowerAction, int, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
     bool Power(PowerAction, std::string& why) override {
         why = kNotHere;
         return false;

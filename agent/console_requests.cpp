@@ -111,7 +111,9 @@ std::string ConsoleRequests::StartPower(PowerAction action, int seconds, const s
         }
         return "power ok";
     }
-    actions_.ShowNotice(action, seconds);
+    if (std::string why; !actions_.ShowNotice(action, seconds, why)) {
+        log_("cluma-agent: could not show the student the count-down: " + why);
+    }
     {
         std::lock_guard<std::mutex> hold(powerLock_);
         pending_ = true;

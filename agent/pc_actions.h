@@ -16,8 +16,9 @@ public:
     // Why action cannot be done on this PC (it is checked before a count-down starts, so that
     // the console hears it at once); empty when it can.
     virtual std::string PowerRefusal(PowerAction action) = 0;
-    // Tells the student that action follows in seconds (more than 0), so that work can be saved.
-    virtual void ShowNotice(PowerAction action, int seconds) = 0;
+    // Tells the student that action follows in seconds (more than 0), so that work can be saved;
+    // false with why when the notice could not be shown (the action follows all the same).
+    virtual bool ShowNotice(PowerAction action, int seconds, std::string& why) = 0;
     // Does it now; false with why when the system refused.
     virtual bool Power(PowerAction action, std::string& why) = 0;
     // Opens address (a web address) in the logged-on student's default browser, as the

@@ -13,7 +13,10 @@ constexpr const char* kNoSession = "this Linux agent cannot reach the student's 
 class LinuxPcActions : public PcActions {
 public:
     std::string PowerRefusal(PowerAction) override { return kNoPower; }
-    void ShowNotice(PowerAction, int) override {}
+    bool ShowNotice(PowerAction, int, std::string& why) override {
+        why = kNoSession;
+        return false;
+    }
     bool Power(PowerAction, std::string& why) override {
         why = kNoPower;
         return false;

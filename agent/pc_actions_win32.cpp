@@ -88,10 +88,10 @@ public:
         return EnableShutdownPrivilege(why) ? "" : why;
     }
 
-    void ShowNotice(PowerAction action, int seconds) override {
+    bool ShowNotice(PowerAction action, int seconds, std::string& why) override {
         const DWORD session = ::WTSGetActiveConsoleSessionId();
         if (session == kNoSession) {
-            return; // nobody to tell
+            return true; // nobody to tell
         }
         std::wstring title = Wide(kPowerNoticeTitle);
         std::wstring text = Wide(PowerNoticeText(action, seconds));
@@ -99,14 +99,19 @@ public:
                      " style=" + Hex(kNoticeStyle) + " timeout=" + std::to_string(seconds) +
                      " wait=0 title=\"" + kPowerNoticeTitle + "\" message=\"" +
                      PowerNoticeText(action, seconds) + "\"")) {
-            return;
+            return true;
         }
         DWORD response = 0;
         // Not waited for: the box closes itself when the count-down ends.
-        ::WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, session, title.data(),
-                          static_cast<DWORD>(title.size() * sizeof(wchar_t)), text.data(),
-                          static_cast<DWORD>(text.size() * sizeof(wchar_t)), kNoticeStyle,
-                          static_cast<DWORD>(seconds), &response, FALSE);
+        if (!::WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, session, title.data(),
+                               static_cast<DWORD>(title.size() * sizeof(wchar_t)), text.data(),
+                               static_cast<DWORD>(text.size() * sizeof(wchar_t)), kNoticeStyle,
+                               static_cast<DWORD>(seconds), &response, FALSE)) {
+            why = "Windows refused the message to session " + std::to_string(session) + ": " +
+                  platform::ErrorText(::GetLastError());
+            return false;
+        }
+        return true;
     }
 
     bool Power(PowerAction action, std::string& why) override {

@@ -26,8 +26,9 @@ constexpr const char* kConsoleAddress = "127.0.0.9";
 class RecordingActions : public PcActions {
 public:
     std::string PowerRefusal(PowerAction) override { return refusal; }
-    void ShowNotice(PowerAction action, int seconds) override {
+    bool ShowNotice(PowerAction action, int seconds, std::string&) override {
         Note("notice " + Word(action) + " " + std::to_string(seconds));
+        return true;
     }
     bool Power(PowerAction action, std::string&) override {
         Note("power " + Word(action));
