@@ -69,6 +69,7 @@ TEST(AgentRequests, OnlyAnHttpOrHttpsAddressWithAHostIsAWebAddress) {
         {"http://host/\"&calc", false},
         {"http://host/'", false},
         {"http://host\\@evil/", false},
+        {"http://host/a\\b", false},
         {"http://host/\t", false},
         {"http://h\xc3\xa9st/", false},
         {"http://host:0/", false},
