@@ -9,7 +9,7 @@ const char* AgentUsage() {
            "Usage:\n"
            "  cluma-agent serve [--name NAME] [--bind ADDRESS] [--port PORT] [--console ADDRESS]\n"
            "                    [--console-key FILE] [--relay-screen PORT] [--state FILE]\n"
-           "                    [--verbose]\n"
+           "                    [--verbose] [--power-record FILE]\n"
            "      Answer the console's search for machines (TCP port 12357) with NAME, the name\n"
            "      the presenter sees in the console's list. NAME defaults to this computer's\n"
            "      name; only its first 63 bytes are shown; an empty NAME sends nothing.\n"
