@@ -4,7 +4,6 @@ notice, and a web page opened in the student's browser (a stand-in registered fo
 addresses) with exactly the address, while anything but a web address is refused."""
 
 import os
-import stat
 import subprocess
 
 from harness import WINE, E2ETestCase, require_loopback, wait_until, wine_env
@@ -23,9 +22,8 @@ class PcCommandsTest(E2ETestCase):
         self.trust_console_key()
         self.browsed = os.path.join(self.folder, "browser.txt")
         browser = os.path.join(self.folder, "record-browser.sh")
-        with open(browser, "w") as f:
+        with open(os.open(browser, os.O_WRONLY | os.O_CREAT, 0o700), "w") as f:
             f.write(f"#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '{self.browsed}'\n")
-        os.chmod(browser, stat.S_IRWXU)
         self.set_browser(browser)
         self.record = os.path.join(self.folder, "power.txt")
         agent = os.path.join(self.win_build, "agent", "cluma-agent.exe")
@@ -49,10 +47,7 @@ class PcCommandsTest(E2ETestCase):
         return asked.stdout.splitlines()
 
     def recorded(self, path):
-        if not os.path.exists(path):
-            return []
-        with open(path) as f:
-            return f.read().splitlines()
+        return open(path).read().splitlines() if os.path.exists(path) else []
 
     def test_power_open_and_refusal(self):
         hello = []

@@ -22,22 +22,19 @@ constexpr int kBound = 5000;
 constexpr const char* kAgentAddress = "127.0.0.7";
 constexpr const char* kConsoleAddress = "127.0.0.9";
 
-// Says what was asked of the PC, one line each.
+// Says what was asked of the PC, one line each, in the wire's words ("power logoff 0" for the
+// log-off itself, "notice: power logoff 60" for its count-down's notice).
 class RecordingActions : public PcActions {
 public:
     std::string PowerRefusal(PowerAction) override { return refusal; }
     bool ShowNotice(PowerAction action, int seconds, std::string&) override {
-        Note("notice " + Word(action) + " " + std::to_string(seconds));
-        return true;
+        return Note("notice: " +
+                    EncodeAgentRequest({AgentRequest::Kind::power, action, seconds, ""}));
     }
     bool Power(PowerAction action, std::string&) override {
-        Note("power " + Word(action));
-        return true;
+        return Note(EncodeAgentRequest({AgentRequest::Kind::power, action, 0, ""}));
     }
-    bool Open(const std::string& address, std::string&) override {
-        Note("open " + address);
-        return true;
-    }
+    bool Open(const std::string& address, std::string&) override { return Note("open " + address); }
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> hold(lock_);
         return calls_;
@@ -45,14 +42,10 @@ public:
     std::string refusal;
 
 private:
-    static std::string Word(PowerAction action) {
-        return action == PowerAction::shutdown  ? "shutdown"
-               : action == PowerAction::restart ? "restart"
-                                                : "logoff";
-    }
-    void Note(const std::string& call) {
+    bool Note(const std::string& call) {
         std::lock_guard<std::mutex> hold(lock_);
         calls_.push_back(call);
+        return true;
     }
     std::mutex lock_;
     std::vector<std::string> calls_;
@@ -107,8 +100,8 @@ TEST_F(ConsoleRequestsTest, EachRequestIsAnsweredAndDoneOnThePc) {
               (Answers{"ok PC 7", "mac none", "power ok", "power ok", "open ok", "open refused",
                        "open refused", "unknown request", "unknown request", "closed"}))
         << "loopback has no hardware address; after 8 requests the connection ends";
-    EXPECT_EQ(actions_.Calls(), (std::vector<std::string>{"power shutdown", "notice restart 30",
-                                                          "open https://example.test/x?a=1&b=2"}));
+    EXPECT_EQ(actions_.Calls(), (Answers{"power shutdown 0", "notice: power restart 30",
+                                         "open https://example.test/x?a=1&b=2"}));
 }
 
 TEST_F(ConsoleRequestsTest, NothingIsDoneBeforeTheHelloNorForAnOverlongRequest) {
@@ -132,7 +125,7 @@ TEST_F(ConsoleRequestsTest, TheCountDownEndsInTheCallAndANewRequestReplacesIt) {
     ASSERT_TRUE(WaitFor([&] { return actions_.Calls().size() == 3; }, kBound))
         << "waited for the log-off after its 1 s count-down";
     EXPECT_EQ(actions_.Calls(),
-              (std::vector<std::string>{"notice shutdown 600", "notice logoff 1", "power logoff"}));
+              (Answers{"notice: power shutdown 600", "notice: power logoff 1", "power logoff 0"}));
 }
 
 TEST_F(ConsoleRequestsTest, AFloodIsCarriedOutOnlyUpToItsRateAMinute) {
