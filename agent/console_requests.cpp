@@ -131,10 +131,11 @@ void ConsoleRequests::CountDown() {
         if (stopping_) {
             return;
         }
-        const auto due = due_;
-        if (powerChanged_.wait_until(
-                hold, due, [this, due] { return stopping_ || !pending_ || due_ != due; })) {
-            continue; // stopped, replaced or done at once meanwhile
+        if (std::chrono::steady_clock::now() < due_) {
+            // Woken early by any change (a stop, a new count-down, one done at once): the loop
+            // looks again at what is due.
+            powerChanged_.wait_until(hold, due_);
+            continue;
         }
         pending_ = false;
         const PowerAction action = action_;
