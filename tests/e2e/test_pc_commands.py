@@ -32,11 +32,7 @@ class PcCommandsTest(E2ETestCase):
             [WINE, agent, "serve", "--bind", PC_ADDRESS, "--port", "22357", "--state", state,
              "--power-record", "Z:" + self.record.replace("/", "\\")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=wine_env())
-        self.addCleanup(self.stop_agent)
-
-    def stop_agent(self):
-        self.agent.kill()
-        self.agent.wait()
+        self.addCleanup(lambda: (self.agent.kill(), self.agent.wait()))
 
     def ask(self, *requests):
         """The answers to the console's hello and its requests, over one proven connection."""

@@ -67,7 +67,7 @@ protected:
         settings.clock = [this] {
             return std::chrono::steady_clock::time_point(std::chrono::seconds(clock_.load()));
         };
-        thread_ = std::thread([this, settings] { ServeProbes(settings, stop_, out_, err_); });
+        thread_ = std::thread([this, settings] { ServeProbes(settings, stop_, log_, log_); });
         ASSERT_TRUE(WaitFor([this] { return listening_.load(); }, kBound));
     }
     void TearDown() override {
@@ -86,8 +86,7 @@ protected:
     std::atomic<int> clock_{1000};
     std::atomic<bool> stop_{false};
     std::atomic<bool> listening_{false};
-    std::ostringstream out_;
-    std::ostringstream err_;
+    std::ostringstream log_; // read by none: the agent's threads write it until it stops
     std::thread thread_;
 };
 
@@ -104,16 +103,12 @@ TEST_F(ConsoleRequestsTest, EachRequestIsAnsweredAndDoneOnThePc) {
                                          "open https://example.test/x?a=1&b=2"}));
 }
 
-TEST_F(ConsoleRequestsTest, NothingIsDoneBeforeTheHelloNorForAnOverlongRequest) {
+TEST_F(ConsoleRequestsTest, NothingIsDoneBeforeTheHelloForAnOverlongRequestOrOnAPcThatCannot) {
     EXPECT_EQ(Ask({"power shutdown 0"}, "power shutdown 0"),
               (Answers{"unknown request", "closed"}));
     const std::string overlong =
         "open https://example.test/" + std::string(kMaxAgentRequestBytes, 'a');
     EXPECT_EQ(Ask({overlong, "mac"}), (Answers{"ok PC 7", "closed"}));
-    EXPECT_TRUE(actions_.Calls().empty());
-}
-
-TEST_F(ConsoleRequestsTest, APcThatCannotSaysWhyAndCountsNothingDown) {
     actions_.refusal = "nobody is logged on";
     EXPECT_EQ(Ask({"power logoff 60"}), (Answers{"ok PC 7", "power cannot: nobody is logged on"}));
     EXPECT_TRUE(actions_.Calls().empty());

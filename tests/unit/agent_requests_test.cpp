@@ -7,84 +7,40 @@
 namespace {
 
 TEST(AgentRequests, OnlyTheRequestsOfTheRoomAreTaken) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> readBack; // the request encoded again; nullopt: refused
-    };
-    const Case cases[] = {
-        {"mac", "mac"},
-        {"power shutdown 0", "power shutdown 0"},
-        {"power restart 60", "power restart 60"},
-        {"power logoff 600", "power logoff 600"},
-        {"open https://example.test/x", "open https://example.test/x"},
-        {"power logoff 601", std::nullopt},
-        {"power shutdown 060", std::nullopt},
-        {"power shutdown", std::nullopt},
-        {"power shutdown 1 ", std::nullopt},
-        {"power hibernate 0", std::nullopt},
-        {"mac ", std::nullopt},
-        {"MAC", std::nullopt},
-        {"open file:///c:/windows", std::nullopt},
-        {"open ", std::nullopt},
-        {"", std::nullopt},
-        {std::string("mac\0", 4), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const std::optional<AgentRequest> request = ParseAgentRequest(c.text);
-        ASSERT_EQ(request.has_value(), c.readBack.has_value());
-        if (request) {
-            EXPECT_EQ(EncodeAgentRequest(*request), *c.readBack);
-        }
+    for (const std::string text : {"mac", "power shutdown 0", "power restart 60",
+                                   "power logoff 600", "open https://example.test/x"}) {
+        const std::optional<AgentRequest> request = ParseAgentRequest(text);
+        ASSERT_TRUE(request) << text;
+        EXPECT_EQ(EncodeAgentRequest(*request), text);
     }
+    for (const std::string text :
+         {"power logoff 601", "power shutdown 060", "power shutdown", "power shutdown 1 ",
+          "power hibernate 0", "MAC", "open file:///c:/windows", "", "mac ", "open ",
+          "Power shutdown 0", "power shutdown -1"}) {
+        EXPECT_FALSE(ParseAgentRequest(text)) << text;
+    }
+    EXPECT_FALSE(ParseAgentRequest(std::string("mac\0", 4)));
 }
 
 TEST(AgentRequests, OnlyAnHttpOrHttpsAddressWithAHostIsAWebAddress) {
     const std::string longest = "http://h/" + std::string(kMaxOpenAddressBytes - 9, 'a');
-    const struct {
-        std::string address;
-        bool web;
-    } cases[] = {
-        {"https://example.test/x", true},
-        {"HTTP://Example.Test", true},
-        {"http://192.168.1.10:8080/a?b=c&d=e#f", true},
-        {"http://[::1]/", true},
-        {"http://[fe80::1]:443", true},
-        {"http://host.:65535/", true},
-        {"https://host/%20path/a@b", true},
-        {longest, true},
-        {longest + "a", false},
-        {"file:///c:/windows", false},
-        {"javascript:alert(1)", false},
-        {"calc.exe", false},
-        {"http://", false},
-        {"http:///path", false},
-        {"http://:80/", false},
-        {"http://user@host/", false},
-        {"http://user:pass@host/", false},
-        {"http://host/a b", false},
-        {"http://host/\"&calc", false},
-        {"http://host/'", false},
-        {"http://host\\@evil/", false},
-        {"http://host/a\\b", false},
-        {"http://host/\t", false},
-        {"http://h\xc3\xa9st/", false},
-        {"http://host:0/", false},
-        {"http://host:65536/", false},
-        {"http://host:8a/", false},
-        {"http://.host/", false},
-        {"http://-host/", false},
-        {"http://ho..st/", false},
-        {"http://ho_st/", false},
-        {"http://[::g]/", false},
-        {"http://[1.2.3.4]/", false},
-        {"http://[::1/", false},
-        {"http://[::1]x/", false},
-        {"http://[]/", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(IsWebAddress(c.address), c.web);
+    EXPECT_TRUE(IsWebAddress(longest));
+    EXPECT_FALSE(IsWebAddress(longest + "a"));
+    for (const std::string address :
+         {"https://example.test/x", "HTTP://Example.Test", "http://192.168.1.10:8080/a?b=c&d=e#f",
+          "http://[::1]/", "http://[fe80::1]:443", "http://host.:65535/",
+          "https://host/%20path/a@b"}) {
+        EXPECT_TRUE(IsWebAddress(address)) << address;
+    }
+    for (const std::string address :
+         {"file:///c:/windows",  "javascript:alert(1)", "http://",         "http:///path",
+          "http://:80/",         "http://user@host/",   "http://host/a b", "http://host/\"&calc",
+          "http://host\\@evil/", "http://host/a\\b",    "http://host/\t",  "http://h\xc3\xa9st/",
+          "http://host:0/",      "http://host:65536/",  "http://host:8a/", "http://.host/",
+          "http://ho..st/",      "http://ho_st/",       "http://[::g]/",   "http://[1.2.3.4]/",
+          "http://[::1]x/",      "http://[]/",          "ftp://host/",     "calc.exe",
+          "http://host/'",       "http://-host/",       "http://[::1/",    "http://host:/"}) {
+        EXPECT_FALSE(IsWebAddress(address)) << address;
     }
 }
 
