@@ -76,6 +76,20 @@ bool EnableShutdownPrivilege(std::string& why) {
     return true;
 }
 
+// Whether token is one of the service accounts': the browser must never run with a service's
+// rights, whatever the session handed back.
+bool IsServiceAccount(HANDLE token) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+        return true; // not known to be the student's
+    }
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    return ::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinLocalServiceSid) ||
+           ::IsWellKnownSid(sid, WinNetworkServiceSid);
+}
+
 class WindowsPcActions : public PcActions {
 public:
     explicit WindowsPcActions(std::string record) : record_(std::move(record)) {}
@@ -172,6 +186,10 @@ bool WindowsPcActions::Open(const std::string& address, std::string& why) {
         const DWORD code = session == kNoSession ? ERROR_NO_TOKEN : ::GetLastError();
         why = code == ERROR_NO_TOKEN ? kNobody
                                      : "cannot act as the student: " + platform::ErrorText(code);
+        return false;
+    }
+    if (IsServiceAccount(token.Get())) {
+        why = "the session's token is not the student's";
         return false;
     }
     const std::wstring program = Wide(platform::ModuleFilePath());
