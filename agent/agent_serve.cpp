@@ -135,7 +135,7 @@ public:
         why = kNotHere;
         return false;
     }
-    bool Open(const std::string&, std::string& why) override {
+    bool Open(const std::string&, const std::atomic<bool>&, std::string& why) override {
         why = kNotHere;
         return false;
     }

@@ -57,7 +57,7 @@ bool ConsoleRequests::TakeTurn() {
 }
 
 std::string ConsoleRequests::Answer(std::string_view request, const std::string& peer,
-                                    const std::string& local) {
+                                    const std::string& local, const std::atomic<bool>& stop) {
     const std::optional<AgentRequest> asked = ParseAgentRequest(request);
     if (!asked) {
         // An open request for anything but a web address is refused as such; the rest is
@@ -82,7 +82,7 @@ std::string ConsoleRequests::Answer(std::string_view request, const std::string&
     }
     log_("cluma-agent: the console " + peer + " opens " + asked->address);
     std::string why;
-    if (!actions_.Open(asked->address, why)) {
+    if (!actions_.Open(asked->address, stop, why)) {
         log_("cluma-agent: could not open " + asked->address + ": " + why);
         return "open failed: " + why;
     }

@@ -7,6 +7,7 @@
 #include "agent/pc_actions.h"
 #include "room/agent_requests.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -28,8 +29,10 @@ public:
     ConsoleRequests(const ConsoleRequests&) = delete;
     ConsoleRequests& operator=(const ConsoleRequests&) = delete;
 
-    // The answer to request, from the console at peer, which reached this PC at local.
-    std::string Answer(std::string_view request, const std::string& peer, const std::string& local);
+    // The answer to request, from the console at peer, which reached this PC at local; stop
+    // set ends a wait for the student's session.
+    std::string Answer(std::string_view request, const std::string& peer, const std::string& local,
+                       const std::atomic<bool>& stop);
 
 private:
     bool TakeTurn();

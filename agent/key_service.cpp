@@ -123,7 +123,7 @@ void KeyService::Serve(DoorThreads::Visit& visit) {
         }
         const std::string answer = requests_.Answer(
             std::string_view(reinterpret_cast<const char*>(request.data()), request.size()), peer,
-            local);
+            local, *visit.Stop());
         stream.SetTimeout(kKeyedStepMs);
         stream.SetDeadline(std::chrono::steady_clock::now() + kDoorHandshakeDeadline);
         if (!Send(channel, answer)) {

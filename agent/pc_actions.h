@@ -6,6 +6,7 @@
 
 #include "room/agent_requests.h"
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@ public:
     // Does it now; false with why when the system refused.
     virtual bool Power(PowerAction action, std::string& why) = 0;
     // Opens address (a web address) in the logged-on student's default browser, as the
-    // student; false with why, within kOpenAnswerMs.
-    virtual bool Open(const std::string& address, std::string& why) = 0;
+    // student; false with why, within kOpenAnswerMs, or within a tenth of a second of stop
+    // (the agent is stopping).
+    virtual bool Open(const std::string& address, const std::atomic<bool>& stop,
+                      std::string& why) = 0;
 };
 
 // The system's own calls (in the program, beside its service entry). With a record file

@@ -21,7 +21,7 @@ public:
         why = kNoPower;
         return false;
     }
-    bool Open(const std::string&, std::string& why) override {
+    bool Open(const std::string&, const std::atomic<bool>&, std::string& why) override {
         why = kNoSession;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "platform/module_path.h"
 #include "platform/owners_win32.h"
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <ostream>
@@ -36,6 +37,7 @@ constexpr DWORD kShutdownFlags = SHUTDOWN_POWEROFF | SHUTDOWN_FORCE_OTHERS;
 constexpr DWORD kRestartFlags = SHUTDOWN_RESTART | SHUTDOWN_FORCE_OTHERS;
 constexpr DWORD kNoticeStyle = MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND;
 constexpr const char* kNobody = "nobody is logged on";
+constexpr DWORD kStopLookMs = 100;
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) {
@@ -161,7 +163,7 @@ public:
         return true;
     }
 
-    bool Open(const std::string& address, std::string& why) override;
+    bool Open(const std::string& address, const std::atomic<bool>& stop, std::string& why) override;
 
 private:
     // With a record, writes line to it instead of making the call; true then.
@@ -178,7 +180,8 @@ private:
     std::mutex recordLock_;
 };
 
-bool WindowsPcActions::Open(const std::string& address, std::string& why) {
+bool WindowsPcActions::Open(const std::string& address, const std::atomic<bool>& stop,
+                            std::string& why) {
     const DWORD session = ::WTSGetActiveConsoleSessionId();
     platform::OwnedHandle token;
     // The student's own token: needs the service to run as LocalSystem (SE_TCB_NAME).
@@ -220,10 +223,15 @@ bool WindowsPcActions::Open(const std::string& address, std::string& why) {
     }
     platform::OwnedHandle child(process.hProcess);
     platform::OwnedHandle thread(process.hThread);
-    // Some time is left for the answer to reach the console.
-    if (::WaitForSingleObject(child.Get(), kOpenAnswerMs - 1000) != WAIT_OBJECT_0) {
-        why = "the student's session did not answer in time";
-        return false;
+    // Some time is left for the answer to reach the console; a stopping agent waits no longer.
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenAnswerMs - 1000);
+    while (::WaitForSingleObject(child.Get(), kStopLookMs) != WAIT_OBJECT_0) {
+        if (stop.load() || std::chrono::steady_clock::now() >= until) {
+            why = stop.load() ? "the agent is stopping"
+                              : "the student's session did not answer in time";
+            return false;
+        }
     }
     DWORD exitCode = 1;
     ::GetExitCodeProcess(child.Get(), &exitCode);

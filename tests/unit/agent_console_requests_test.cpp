@@ -34,7 +34,9 @@ public:
     bool Power(PowerAction action, std::string&) override {
         return Note(EncodeAgentRequest({AgentRequest::Kind::power, action, 0, ""}));
     }
-    bool Open(const std::string& address, std::string&) override { return Note("open " + address); }
+    bool Open(const std::string& address, const std::atomic<bool>&, std::string&) override {
+        return Note("open " + address);
+    }
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> hold(lock_);
         return calls_;
