@@ -7,7 +7,6 @@
 // (WTSQueryUserToken), so the browser runs as the student and never as the service.
 #include "agent/pc_actions.h"
 
-#include "platform/module_path.h"
 #include "platform/owners_win32.h"
 
 #include <chrono>
@@ -49,6 +48,24 @@ std::wstring Wide(const std::string& text) {
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           size);
     return wide;
+}
+
+// This program's own path, in UTF-16 as the system holds it (the ANSI code page may not hold
+// the folder's name); empty when it cannot be learned.
+std::wstring OwnPath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    while (buffer.size() <= 32768) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            break;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::wstring();
 }
 
 std::string Hex(DWORD value) {
@@ -195,7 +212,7 @@ bool WindowsPcActions::Open(const std::string& address, const std::atomic<bool>&
         why = "the session's token is not the student's";
         return false;
     }
-    const std::wstring program = Wide(platform::ModuleFilePath());
+    const std::wstring program = OwnPath();
     // One quoted argument: a web address holds no quote, space or backslash.
     std::wstring command = L"\"" + program + L"\" open \"" + Wide(address) + L"\"";
     std::vector<wchar_t> line(command.begin(), command.end());
