@@ -55,6 +55,7 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendWallCommands(menu, on != nullptr);
+    AppendPowerCommands(menu, on != nullptr);
     ::AppendMenuA(menu, MF_STRING, IDC_DRAWIMG, "Annotation board\tCtrl+B");
     ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
     ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
