@@ -33,7 +33,7 @@ bool SendBroadcast(const std::string& address, std::uint16_t port, const std::ui
     const auto sent =
         ::sendto(socket.Native(), reinterpret_cast<const char*>(data), static_cast<int>(size), 0,
                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (sent != static_cast<decltype(sent)>(size)) {
+    if (sent < 0 || static_cast<std::size_t>(sent) != size) {
         error = LastSocketError();
         return false;
     }
