@@ -1,51 +1,34 @@
-// A PC's agent as far as the console's wall commands go, natively on a loopback address: it
-// answers the probe with its name, takes the console whose public key is in KEYFILE on the key
-// port, answers "mac" with MAC and every power or open request as done, and writes each request
-// it was sent to its output ("asked REQUEST"). The end of its input ends it.
-//     cluma-keyed-agent ADDRESS NAME KEYFILE MAC
+// A PC's agent as far as the wall's commands go, natively on a loopback address: it answers the
+// probe with NAME, takes the console whose public key KEYFILE holds on the key port, answers
+// "mac" with MAC and every power or open request as done, and writes each request it was sent
+// ("asked REQUEST"). The end of its input ends it.   cluma-keyed-agent ADDRESS NAME KEYFILE MAC
 #include "room/room_protocol.h"
 #include "support/fake_keyed_agent.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
-#include <thread>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: cluma-keyed-agent ADDRESS NAME KEYFILE MAC\n";
-        return 2;
-    }
-    const std::string address = argv[1], name = argv[2], mac = argv[4];
-    std::ifstream file(argv[3]);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string line = text.str();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-    }
+    std::string line;
+    std::ifstream file(argc == 5 ? argv[3] : "");
+    std::getline(file, line);
     const auto console = keyed::ParsePublicKey(keyed::KeyRole::console, line);
     int error = 0;
-    platform::Socket probe = platform::Listen(address.c_str(), kProbePort, 8, error);
+    platform::Socket probe = platform::Listen(argc == 5 ? argv[1] : "", kProbePort, 8, error);
     if (!console || !probe.Valid()) {
-        std::cerr << "no console key, or the probe port is taken\n";
-        return 1;
+        std::cerr << "usage: cluma-keyed-agent ADDRESS NAME KEYFILE MAC (a free address)\n";
+        return 2;
     }
-    std::mutex output;
-    FakeKeyedAgent agent(address.c_str(), kKeyPort, *console, [&](const std::string& request) {
-        {
-            std::lock_guard<std::mutex> hold(output);
-            std::cout << "asked " << request << std::endl;
-        }
-        if (request == "mac") {
-            return "mac " + mac;
-        }
-        return request.rfind("power ", 0) == 0 ? std::string("power ok") : std::string("open ok");
+    const std::string name = argv[2], mac = argv[4];
+    FakeKeyedAgent agent(argv[1], kKeyPort, *console, [&](const std::string& request) {
+        std::cout << "asked " << request << std::endl; // one request at a time
+        return request == "mac"                  ? "mac " + mac
+               : request.rfind("power ", 0) == 0 ? std::string("power ok")
+                                                 : std::string("open ok");
     });
     std::atomic<bool> stop{false};
     std::thread answering([&] {
-        while (!stop) {
-            std::string peer;
+        for (std::string peer; !stop;) {
             if (platform::WaitReadable(probe, 100) == platform::Wait::ready) {
                 platform::Socket asker = platform::Accept(probe, peer);
                 platform::Send(asker, name.data(), static_cast<int>(name.size()));
@@ -53,11 +36,9 @@ int main(int argc, char** argv) {
             }
         }
     });
-    std::cout << "serving " << address << std::endl;
-    std::string ignored;
-    while (std::getline(std::cin, ignored)) {
+    std::cout << "serving " << argv[1] << std::endl;
+    while (std::getline(std::cin, line)) {
     }
     stop = true;
     answering.join();
-    return 0;
 }

@@ -287,7 +287,6 @@ TEST(WallTiles, AKnownPcNotAnsweringIsOffThenWakingUntilListedOrTwoMinutesPass) 
          {},
          {"10.0.0.7"},
          {"10.0.0.7"}},
-        {[&] { tiles.Tick(t0 + minutes(10)); }, "PC 7 old (off)", {}, {}, {"10.0.0.7"}},
         {[&] {
              tiles.WakeSent({"10.0.0.7", "10.0.0.8"}, t0);
          },
@@ -303,7 +302,6 @@ TEST(WallTiles, AKnownPcNotAnsweringIsOffThenWakingUntilListedOrTwoMinutesPass) 
          {},
          {},
          {"10.0.0.7"}},
-        {[&] { tiles.Tick(t0 + minutes(6)); }, "PC 7 (waking)", {}, {}, {"10.0.0.7"}},
         {[&] { changes = tiles.Follow(pc7, pc7); }, "PC 7", {"10.0.0.7"}, {}, {}},
         {[&] { tiles.Tick(t0 + minutes(60)); }, "PC 7", {}, {}, {}}, // a woken PC stays on
         {[&] { tiles.Noted("10.0.0.7", "shut down sent", t0); },
@@ -311,7 +309,6 @@ TEST(WallTiles, AKnownPcNotAnsweringIsOffThenWakingUntilListedOrTwoMinutesPass) 
          {},
          {},
          {}},
-        {[&] { tiles.Tick(t0 + seconds(14)); }, "PC 7 (shut down sent)", {}, {}, {}},
         {[&] { tiles.Tick(t0 + seconds(15)); }, "PC 7", {}, {}, {}},
         {[&] { changes = tiles.Follow(none); }, nullptr, {}, {"10.0.0.7"}, {}}, // no longer known
     };

@@ -10,26 +10,17 @@ FakeKeyedAgent::FakeKeyedAgent(const char* address, std::uint16_t port, keyed::P
     int error = 0;
     listener_ = platform::Listen(address, port, 8, error);
     thread_ = std::thread([this] {
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                if (stop_) {
-                    return;
-                }
-            }
+        std::string peer;
+        while (!stop_) {
             if (platform::WaitReadable(listener_, 50) == platform::Wait::ready) {
-                std::string peer;
-                Serve(platform::Accept(listener_, peer)); // one at a time: tests ask in turn
+                Serve(platform::Accept(listener_, peer));
             }
         }
     });
 }
 
 FakeKeyedAgent::~FakeKeyedAgent() {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        stop_ = true;
-    }
+    stop_ = true;
     thread_.join();
 }
 
@@ -48,18 +39,14 @@ void FakeKeyedAgent::Serve(platform::Socket connection) {
     }
     keyed::SealedChannel channel(stream, met.keys, keyed::ChannelSide::pc);
     std::vector<std::uint8_t> data;
-    const std::string hello = "ok fake PC";
-    if (!channel.Receive(data) ||
-        !channel.Send(reinterpret_cast<const std::uint8_t*>(hello.data()), hello.size())) {
-        return;
-    }
-    while (channel.Receive(data)) {
-        const std::string request(data.begin(), data.end());
-        {
+    for (bool hello = true; channel.Receive(data); hello = false) {
+        std::string said = "ok fake PC";
+        if (!hello) {
+            const std::string request(data.begin(), data.end());
             std::lock_guard<std::mutex> hold(lock_);
             asked_.push_back(request);
+            said = answer_(request);
         }
-        const std::string said = answer_(request);
         if (!channel.Send(reinterpret_cast<const std::uint8_t*>(said.data()), said.size())) {
             return;
         }

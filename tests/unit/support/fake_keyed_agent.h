@@ -1,11 +1,12 @@
-// A PC's agent on its key port, as far as the console's requests go: it proves the PC with its
-// own key, takes the console key it trusts, answers the hello "ok NAME", then answers each
-// request as the test says and keeps what it was asked.
+// A PC's agent on its key port as far as the console's requests go: it proves the PC with a key
+// of its own, takes the console key it trusts, answers the hello "ok fake PC", then answers each
+// request as the test says and keeps what it was asked. One connection at a time.
 #pragma once
 
 #include "keyed/signing_keys.h"
 #include "platform/net.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,8 +19,6 @@ public:
     FakeKeyedAgent(const char* address, std::uint16_t port, keyed::PublicKey trusted,
                    Answer answer);
     ~FakeKeyedAgent();
-
-    keyed::PublicKey PcKey() const { return pcKey_.Public(); }
     std::vector<std::string> Asked() const; // every request after the hello, in order
 
 private:
@@ -31,6 +30,6 @@ private:
     platform::Socket listener_;
     mutable std::mutex lock_;
     std::vector<std::string> asked_;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
