@@ -54,6 +54,9 @@ std::vector<std::string> Wakeable(std::vector<std::string> addresses) {
     return addresses;
 }
 
+// Commands under way at once, each with up to 16 proofs of its own.
+constexpr std::size_t kMostCommandsAtOnce = 4;
+
 template <typename Runs> void LetGoOfFinished(Runs& runs) {
     std::erase_if(runs, [](const auto& run) { return run->Finished(); });
 }
@@ -139,7 +142,19 @@ void ClumaDeckDlg::WakePcs(WallTargets which) {
         adapters.push_back(*TheKnownRoom().AdapterOf(address));
     }
     LetGoOfFinished(m_wakes);
-    m_wakes.push_back(std::make_unique<WakeRun>(*destination, std::move(adapters)));
+    // Not one packet left (no network, or the system refused the broadcast): the tiles say so
+    // rather than "waking" for two minutes.
+    m_wakes.push_back(std::make_unique<WakeRun>(
+        *destination, std::move(adapters),
+        [poster = m_wall->Poster(), wall = m_wall.get(), asleep](bool sent) {
+            if (!sent) {
+                poster.Post([wall, asleep] {
+                    for (const std::string& address : asleep) {
+                        wall->Note(address, "wake not sent");
+                    }
+                });
+            }
+        }));
     m_wall->WakeSent(asleep);
 }
 
@@ -150,6 +165,13 @@ void ClumaDeckDlg::SendToPcs(WallTargets which, const AgentRequest& request) {
         return;
     }
     LetGoOfFinished(m_powerCommands);
+    if (m_powerCommands.size() >= kMostCommandsAtOnce) {
+        // Each command is a proof per PC: a presenter's key held down makes no flood of them.
+        AfxMessageBox("The PCs are still being sent the last commands: try again in a few "
+                      "seconds.",
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     m_powerCommands.push_back(std::make_unique<RoomCommand>(
         request,
         CommandProof(*identity.key, kKeyPort, ReadConsoleAddress(), keyed::PcKeyPinsPath(),

@@ -5,13 +5,16 @@
 #include "room/agent_requests.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class WakeRun {
 public:
-    WakeRun(std::string destination, std::vector<HardwareAddress> adapters);
+    // sent is told, on the run's thread, whether any packet could be sent at all.
+    WakeRun(std::string destination, std::vector<HardwareAddress> adapters,
+            std::function<void(bool sent)> done);
     ~WakeRun(); // waits for the sends: a few tenths of a second at most
     WakeRun(const WakeRun&) = delete;
     WakeRun& operator=(const WakeRun&) = delete;

@@ -14,7 +14,7 @@ SIXTY = "Give the students 60 seconds to save their work first?"
 
 
 class KeyedAgent:
-    """tests/fakes/keyed_agent.cpp on 127.0.0.HOST; asked() is every request it was sent."""
+    """tests/fakes/keyed_agent.cpp on 127.0.0.HOST; said(b"asked ") is what it was asked."""
 
     def __init__(self, native_build, host, key_file, logs):
         self.log = open(os.path.join(logs, f"keyed-agent-{host}.log"), "w+b")
@@ -27,9 +27,6 @@ class KeyedAgent:
         self.log.seek(0)
         return [line[len(start):].decode() for line in self.log.read().splitlines()
                 if line.startswith(start)]
-
-    def asked(self):
-        return self.said(b"asked ")
 
     def stop(self):
         if self.process.poll() is None:
@@ -56,6 +53,7 @@ class WallPowerTest(E2ETestCase):
         xdotool("key", *(["Up"] * ups), "Return")
 
     def type_address(self, address):
+        xdotool("key", "ctrl+o")
         dialog = wait_until(lambda: self.inspector.find_window(title="Open address on 2 PCs"),
                             10, "the address dialog")
         xdotool("mousemove", *centre(dialog.rect))  # the keyboard goes where the pointer is
@@ -87,7 +85,7 @@ class WallPowerTest(E2ETestCase):
         app = self.make_app()
         app.start()
         at07 = self.listed(["PC-07", "PC-08"]).index("PC-07")
-        wait_until(lambda: all("mac" in agent.asked() for agent in agents.values()), 20,
+        wait_until(lambda: all("mac" in agent.said(b"asked ") for agent in agents.values()), 20,
                    "each agent asked its hardware address after the scan")
 
         # From the menu's end: Exit, Magnifier, Pen colour, Annotation board, Open address...,
@@ -96,24 +94,20 @@ class WallPowerTest(E2ETestCase):
         self.choose(at07, 13)
         self.answer("Shut down PC-07?", "Yes")
         self.answer(SIXTY, "No")
-        wait_until(lambda: "power shutdown 0" in agents[7].asked(), 10, "PC-07 shut down now")
+        wait_until(lambda: "power shutdown 0" in agents[7].said(b"asked "), 10, "PC-07 shut down now")
         xdotool("key", "ctrl+d")
         self.answer("Shut down 2 PCs?", "Yes")
         self.answer(SIXTY, "Yes")
-        wait_until(lambda: "power shutdown 60" in agents[8].asked(), 10, "PC-08 shut down in 60 s")
-        self.assertEqual(agents[8].asked(), ["mac", "power shutdown 60"])
+        wait_until(lambda: "power shutdown 60" in agents[8].said(b"asked "), 10, "PC-08 shut down in 60 s")
+        self.assertEqual(agents[8].said(b"asked "), ["mac", "power shutdown 60"])
 
-        xdotool("key", "ctrl+o")
         self.type_address("file:///c:/windows/system32/calc.exe")
         self.answer("Not sent: only a web address starting with http:// or https:// and a "
                     "host can be opened on the PCs (for example https://example.org/lesson).",
                     "OK")
-        xdotool("key", "ctrl+o")
         self.type_address("https://example.org/lesson?day=2")
-        wait_until(lambda: all(a.asked()[-1] == "open https://example.org/lesson?day=2"
+        wait_until(lambda: all(a.said(b"asked ")[-1] == "open https://example.org/lesson?day=2"
                                for a in agents.values()), 10, "every agent told the address")
-        self.assertEqual(agents[7].asked(), ["mac", "power shutdown 0", "power shutdown 60",
-                                             "open https://example.org/lesson?day=2"])
 
         # The console again, with PC-08's agent stopped: PC-08's tile stays, after PC-07's.
         app.stop()

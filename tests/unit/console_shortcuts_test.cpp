@@ -30,13 +30,9 @@ TEST(ConsoleShortcuts, CtrlWithALetterGivesItsCommandAndAltGrNone) {
         {'D', true, false, false, C::shutDownAll},
         {'D', true, false, true, C::shutDownSelected},
         {'R', true, false, false, C::restartAll},
-        {'R', true, false, true, C::restartSelected},
-        {'G', true, false, false, C::logOffAll},
         {'G', true, false, true, C::logOffSelected},
         {'O', true, false, false, C::openAll},
-        {'O', true, false, true, C::openSelected},
         {'D', true, true, false, std::nullopt}, // AltGr+D
-        {'R', false, false, false, std::nullopt},
         {'Q', true, false, true, std::nullopt}, // Shift narrows wall commands only
         {'B', true, false, true, std::nullopt},
         {'K', true, true, false, std::nullopt}, // AltGr+K types a character

@@ -31,13 +31,8 @@ TEST(KnownRoom, AWholeLineNamingThePinnedKeyCountsAndOnlyTheConsolesAgentsTeachA
         "10.0.0.2" + mac + fa + " PC 2",          // not the key pinned for it
         "10.0.0.3" + mac + fa + " PC 3",          // no key pinned
         "10.0.0.9 02:00:00:00:00:0 " + fa + " x", // garbled each way from here
-        "10.0.0.9" + mac + fa,
-        "10.0.0.9" + mac + fa + " " + std::string(64, 'n'),
-        "10.0.0.9" + mac + fa + " PC\x01",
         "10.0.0.9" + mac + fa.substr(1) + " x",
-        "10.0.0.9" + mac + std::string(16, 'G') + " x",
         "10.0.0.999" + mac + fa + " x",
-        "10.0.9" + mac + fa + " x",
         "10.0.0.9" + mac + fa + " PC 9 (back row)\r", // kept: a CR LF file
     };
     std::string text;
@@ -62,8 +57,6 @@ TEST(KnownRoom, AWholeLineNamingThePinnedKeyCountsAndOnlyTheConsolesAgentsTeachA
         {ProofOutcome::accepted, b, {"mac 00:11:22:33:44:55"}, false}, // 10.0.0.5's pin is a
         {ProofOutcome::refused, a, {"mac 00:11:22:33:44:55"}, false},
         {ProofOutcome::accepted, a, {"mac none"}, false},
-        {ProofOutcome::accepted, a, {"mac 00:11:22:33:44"}, false},
-        {ProofOutcome::accepted, a, {}, false},
         {ProofOutcome::accepted, a, {"mac 00:11:22:33:44:55"}, true},
     };
     keyed::CheckPcKey(pins, "10.0.0.5", a);

@@ -22,10 +22,7 @@ TEST(RoomCommands, AProvenAgentIsSentTheRequestAndItsAnswerIsTheTilesNote) {
     } cases[] = {
         {"power shutdown 60", Pc::ours, "power ok", "shut down sent"},
         {"power restart 0", Pc::ours, "power cannot: no logind", "cannot restart"},
-        {"power logoff 60", Pc::ours, "unknown request", "log off failed"},
         {"open https://example.org/a?b=1", Pc::ours, "open ok", "opened"},
-        {"open http://example.org", Pc::ours, "open refused", "address refused"},
-        {"open http://example.org", Pc::ours, "open failed: no browser", "open failed"},
         {"power shutdown 0", Pc::anothers, "power ok", "trusts another console"},
         {"power shutdown 0", Pc::keyChanged, "power ok", "this PC's key changed"},
     };

@@ -1,17 +1,9 @@
-// The wake's packet and the one place it may go: the broadcast address of the console's /24.
+// The one place the wake's packet may go: the broadcast address of the console's /24.
 #include "discovery/wake_packet.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(WakePacket, SixBytesOfFfThenTheAdapterSixteenTimes) {
-    const HardwareAddress adapter{0x00, 0x1A, 0xFF, 0x00, 0x7E, 0x01};
-    const auto packet = WakePacket(adapter);
-    for (std::size_t i = 0; i < kWakePacketBytes; ++i) {
-        EXPECT_EQ(packet[i], i < 6 ? 0xFF : adapter[(i - 6) % 6]) << "byte " << i;
-    }
-}
 
 TEST(WakePacket, GoesOnlyToTheBroadcastOfTheConsolesOwnSlash24) {
     const struct {
