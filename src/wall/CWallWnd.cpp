@@ -408,11 +408,12 @@ void CWallWnd::PaintTile(HDC dc, int index) {
     if (!drawn) {
         CBrush dark(kNoPictureColour);
         ::FillRect(dc, &area, dark);
-        if (tile.look == TileLook::missing) {
-            ::SetTextColor(dc, kWhyColour);
-            ::DrawTextA(dc, tile.why.c_str(), -1, &area,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        // A PC that does not answer shows why in its picture's place, as one without a picture.
+        const char* why = tile.power != TilePower::on      ? PowerWords(tile.power)
+                          : tile.look == TileLook::missing ? tile.why.c_str()
+                                                           : "";
+        ::SetTextColor(dc, kWhyColour);
+        ::DrawTextA(dc, why, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     RECT name{picture.x, picture.y + picture.height, picture.x + picture.width,
               picture.y + picture.height + kWallNameHeight};

@@ -279,6 +279,20 @@ int WallTiles::SelectedCount() const {
         std::count_if(tiles_.begin(), tiles_.end(), [](const WallTile& t) { return t.selected; }));
 }
 
+const char* PowerWords(TilePower power) {
+    switch (power) {
+    case TilePower::off:
+        return "off";
+    case TilePower::waking:
+        return "waking";
+    case TilePower::didNotWake:
+        return "did not wake";
+    case TilePower::on:
+        break;
+    }
+    return "";
+}
+
 std::string WallCaption(const WallTile& tile) {
     std::vector<std::string> notes;
     if (tile.look == TileLook::showing && tile.state) {
@@ -301,9 +315,8 @@ std::string WallCaption(const WallTile& tile) {
         !(tile.look == TileLook::missing && tile.why == tile.proof)) {
         notes.push_back(tile.proof);
     }
-    static const char* const kPowerWords[] = {"", "off", "waking", "did not wake"};
     if (tile.power != TilePower::on) {
-        notes.insert(notes.begin(), kPowerWords[static_cast<int>(tile.power)]);
+        notes.insert(notes.begin(), PowerWords(tile.power));
     }
     if (!tile.note.empty()) {
         notes.push_back(tile.note);

@@ -64,6 +64,9 @@ struct WallTile {
     std::chrono::steady_clock::time_point noteUntil;
 };
 
+// "off", "waking", "did not wake"; empty for a PC that answers.
+const char* PowerWords(TilePower power);
+
 // The line beneath a tile: the PC's name, and what the presenter should know of it.
 std::string WallCaption(const WallTile& tile);
 

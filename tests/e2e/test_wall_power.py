@@ -1,7 +1,6 @@
-"""The wall's power commands: "Shut down" from the selection's menu reaches the selected PC's
-agent alone, from Ctrl+D every PC's; a file: address is refused and a web address reaches every
-agent; after the console restarts with one PC's agent stopped, that PC stays on the wall, off,
-and its tile's Wake sends its magic packet to the console's /24."""
+"""The wall's power commands: "Shut down" on the selection reaches its PC's agent alone, Ctrl+D
+every PC's; a file: address is refused, a web address reaches every agent; after the console
+restarts with one PC's agent stopped, that PC's tile stays and its Wake sends its packet."""
 
 import os
 import socket
@@ -44,9 +43,8 @@ class WallPowerTest(E2ETestCase):
                       foreground=False)
         wait_until(lambda: not box(), 10, f"the box {question!r} closed")
 
-    def choose(self, index, ups):
-        """The item ups from the end of the menu on the wall's tile at index, of two in one
-        column (Wine keeps a menu's items to its process: no other program reads them)."""
+    def choose(self, index, ups):  # Wine keeps a menu's items to its process: none reads them
+        """The item ups from the end of the menu on the tile at index, of two in one column."""
         xdotool("mousemove", 382, 217 + index * 282)
         xdotool("click", 3)
         wait_until(lambda: self.inspector.find_window(cls="#32768"), 10, "the wall's menu")
@@ -60,8 +58,7 @@ class WallPowerTest(E2ETestCase):
         xdotool("type", "--delay", 30, address)
         xdotool("key", "Return")
 
-    def listed(self, names):
-        """Waits until the node list holds names (in any order): the list's order."""
+    def listed(self, names):  # the node list's order once it holds names
         console = wait_until(lambda: self.inspector.find_window(cls=CONSOLE_CLASS), 40,
                              "the console")
         node_list = self.inspector.child(console.hwnd, NODE_LIST)
@@ -87,6 +84,8 @@ class WallPowerTest(E2ETestCase):
         at07 = self.listed(["PC-07", "PC-08"]).index("PC-07")
         wait_until(lambda: all("mac" in agent.said(b"asked ") for agent in agents.values()), 20,
                    "each agent asked its hardware address after the scan")
+        def asked(host):  # what the agent was asked besides each scan's "mac"
+            return [r for r in agents[host].said(b"asked ") if r != "mac"]
 
         # From the menu's end: Exit, Magnifier, Pen colour, Annotation board, Open address...,
         # Log off all..., Restart all..., Shut down all..., Wake all, Open address on PC-07...,
@@ -94,20 +93,19 @@ class WallPowerTest(E2ETestCase):
         self.choose(at07, 13)
         self.answer("Shut down PC-07?", "Yes")
         self.answer(SIXTY, "No")
-        wait_until(lambda: "power shutdown 0" in agents[7].said(b"asked "), 10, "PC-07 shut down now")
+        wait_until(lambda: asked(7) == ["power shutdown 0"], 10, "PC-07 shut down now")
         xdotool("key", "ctrl+d")
         self.answer("Shut down 2 PCs?", "Yes")
         self.answer(SIXTY, "Yes")
-        wait_until(lambda: "power shutdown 60" in agents[8].said(b"asked "), 10, "PC-08 shut down in 60 s")
-        self.assertEqual(agents[8].said(b"asked "), ["mac", "power shutdown 60"])
+        wait_until(lambda: asked(8) == ["power shutdown 60"], 10, "PC-08 shut down in 60 s")
 
         self.type_address("file:///c:/windows/system32/calc.exe")
         self.answer("Not sent: only a web address starting with http:// or https:// and a "
                     "host can be opened on the PCs (for example https://example.org/lesson).",
                     "OK")
         self.type_address("https://example.org/lesson?day=2")
-        wait_until(lambda: all(a.said(b"asked ")[-1] == "open https://example.org/lesson?day=2"
-                               for a in agents.values()), 10, "every agent told the address")
+        page = ["open https://example.org/lesson?day=2"]
+        wait_until(lambda: asked(7)[2:] == asked(8)[1:] == page, 10, "each agent told the page")
 
         # The console again, with PC-08's agent stopped: PC-08's tile stays, after PC-07's.
         app.stop()

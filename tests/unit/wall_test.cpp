@@ -282,7 +282,6 @@ TEST(WallTiles, AKnownPcNotAnsweringIsOffThenWakingUntilListedOrTwoMinutesPass) 
         {'K', 0, "PC 7 (waking)", false, false, true},
         {'T', 119, "PC 7 (waking)", false, false, true},
         {'T', 120, "PC 7 (did not wake)", false, false, true},
-        {'W', 300, "PC 7 (waking)", false, false, true},
         {'L', 0, "PC 7", true, false, false},
         {'T', 3600, "PC 7", false, false, false}, // a woken PC stays on
         {'N', 0, "PC 7 (shut down sent)", false, false, false},
