@@ -60,11 +60,11 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendWallCommands(menu, on != nullptr);
-    AppendPowerCommands(menu, on != nullptr);
     ::AppendMenuA(menu, MF_STRING, IDC_DRAWIMG, "Annotation board\tCtrl+B");
     ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
     ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendPowerCommands(menu, on != nullptr);
     ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                          at.y, 0, m_hWnd, nullptr);

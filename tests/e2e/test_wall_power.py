@@ -87,10 +87,10 @@ class WallPowerTest(E2ETestCase):
         def asked(host):  # what the agent was asked besides each scan's "mac"
             return [r for r in agents[host].said(b"asked ") if r != "mac"]
 
-        # From the menu's end: Exit, Magnifier, Pen colour, Annotation board, Open address...,
-        # Log off all..., Restart all..., Shut down all..., Wake all, Open address on PC-07...,
-        # Log off PC-07..., Restart PC-07..., Shut down PC-07...: at once, PC-07 alone.
-        self.choose(at07, 13)
+        # From the menu's end: Exit, Open address..., Log off all..., Restart all..., Shut down
+        # all..., Wake all, Open address on PC-07..., Log off PC-07..., Restart PC-07..., Shut
+        # down PC-07...: at once, PC-07 alone.
+        self.choose(at07, 10)
         self.answer("Shut down PC-07?", "Yes")
         self.answer(SIXTY, "No")
         wait_until(lambda: asked(7) == ["power shutdown 0"], 10, "PC-07 shut down now")
@@ -115,6 +115,6 @@ class WallPowerTest(E2ETestCase):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as pc08:
             pc08.bind(("127.0.0.255", 9))
             pc08.settimeout(10)
-            self.choose(1, 14)  # Wake PC-08, above Shut down PC-08...
+            self.choose(1, 11)  # Wake PC-08, above Shut down PC-08...
             packet = pc08.recv(512)
         self.assertEqual(packet, b"\xff" * 6 + bytes.fromhex(PCS[8][1].replace(":", "")) * 16)
