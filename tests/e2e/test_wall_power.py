@@ -19,7 +19,7 @@ class KeyedAgent:
         self.log = open(os.path.join(logs, f"keyed-agent-{host}.log"), "w+b")
         self.process = subprocess.Popen(
             [os.path.join(native_build, "tests", "fakes", "cluma-keyed-agent"), f"127.0.0.{host}",
-             *PCS[host][:1], key_file, PCS[host][1]], stdin=subprocess.PIPE, stdout=self.log)
+             *PCS[host][:1], key_file, PCS[host][1]], stdout=self.log)
         wait_until(lambda: self.said(b"serving"), 10, f"the keyed agent on 127.0.0.{host}")
 
     def said(self, start):
@@ -28,9 +28,8 @@ class KeyedAgent:
                 if line.startswith(start)]
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            self.process.wait(10)
+        self.process.terminate()
+        self.process.wait(10)
 
 
 class WallPowerTest(E2ETestCase):

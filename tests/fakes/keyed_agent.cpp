@@ -1,7 +1,7 @@
 // A PC's agent as far as the wall's commands go, natively on a loopback address: it answers the
 // probe with NAME, takes the console whose public key KEYFILE holds on the key port, answers
 // "mac" with MAC and every power or open request as done, and writes each request it was sent
-// ("asked REQUEST"). The end of its input ends it.   cluma-keyed-agent ADDRESS NAME KEYFILE MAC
+// ("asked REQUEST"), until it is ended.   cluma-keyed-agent ADDRESS NAME KEYFILE MAC
 #include "room/room_protocol.h"
 #include "support/fake_keyed_agent.h"
 
@@ -26,19 +26,10 @@ int main(int argc, char** argv) {
                : request.rfind("power ", 0) == 0 ? std::string("power ok")
                                                  : std::string("open ok");
     });
-    std::atomic<bool> stop{false};
-    std::thread answering([&] {
-        for (std::string peer; !stop;) {
-            if (platform::WaitReadable(probe, 100) == platform::Wait::ready) {
-                platform::Socket asker = platform::Accept(probe, peer);
-                platform::Send(asker, name.data(), static_cast<int>(name.size()));
-                platform::WaitReadable(asker, 1000); // the console closes once it has the name
-            }
-        }
-    });
     std::cout << "serving " << argv[1] << std::endl;
-    while (std::getline(std::cin, line)) {
+    for (std::string peer;;) { // until it is ended
+        platform::Socket asker = platform::Accept(probe, peer);
+        platform::Send(asker, name.data(), static_cast<int>(name.size()));
+        platform::WaitReadable(asker, 1000); // the console closes once it has the name
     }
-    stop = true;
-    answering.join();
 }
