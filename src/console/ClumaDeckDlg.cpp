@@ -387,6 +387,7 @@ void ClumaDeckDlg::StartMagnifier() {
 void ClumaDeckDlg::ExitConsole() {
     RescanEnabled = false;
     m_powerCommands.clear(); // their proofs end within a tenth of a second
+    m_wakes.clear();         // their last packets, a few tenths of a second
     m_wall.reset();          // its connections end before the console does
     EndDialog(0);
     CloseAllViewers();
