@@ -123,8 +123,8 @@ class GuidesTest(unittest.TestCase):
         ours = {"port": set(re.findall(r"k\w+Port = (\d+);", texts("src/room/room_protocol.h"))
                             + re.findall(r"(?m)^ExecStart=.*--relay-screen (\d+)",
                                          texts("packaging/linux/cluma-agent.service.in"))
-                            + re.findall(r"\d+", re.search(r"kWakePorts\[\] = \{(.*)\}",
-                                                           texts("src/discovery/wake_packet.h"))[1])),
+                            + re.findall(r"\d+", re.search(r"kWakePorts\[\] = \{(.*)\}", texts(
+                                "src/discovery/wake_packet.h"))[1])),
                 "option": set(OPTION.findall(agent_help())),
                 "property": set(re.findall(r"\b[A-Z][A-Z0-9_]+\b", re.sub(
                     r"<!--.*?-->|^--[^\n]*", "", texts("packaging/windows/*.wx[si]",
