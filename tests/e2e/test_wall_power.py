@@ -111,6 +111,7 @@ class WallPowerTest(E2ETestCase):
         agents[8].stop()
         app.start()
         self.listed(["PC-07"])
+        self.guide_image("wall-off.png", (170, 80, 600, 672))
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as pc08:
             pc08.bind(("127.0.0.255", 9))
             pc08.settimeout(10)
