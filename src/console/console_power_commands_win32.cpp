@@ -132,14 +132,14 @@ void ClumaDeckDlg::WakePcs(WallTargets which) {
     const std::optional<std::string> destination = WakeDestination(ReadConsoleAddress());
     if (!destination) {
         AfxMessageBox("The PCs cannot be woken: a wake goes only to the console's own subnet, "
-                      "and the console's address is not set. Set it with the address button "
+                      "and the console's address is not set. Set it in the \"set ip\" dialog "
                       "first.",
                       MB_OK | MB_ICONWARNING);
         return;
     }
     std::vector<HardwareAddress> adapters;
     for (const std::string& address : asleep) {
-        adapters.push_back(*TheKnownRoom().AdapterOf(address));
+        adapters.push_back(TheKnownRoom().AdapterOf(address).value_or(HardwareAddress{}));
     }
     LetGoOfFinished(m_wakes);
     // Not one packet left (no network, or the system refused the broadcast): the tiles say so
