@@ -20,6 +20,16 @@ enum class ConsoleCommand {
     lockSelected,
     unlockSelected,
     messageSelected,
+    wakeAll,
+    wakeSelected,
+    shutDownAll,
+    shutDownSelected,
+    restartAll,
+    restartSelected,
+    logOffAll,
+    logOffSelected,
+    openAll,
+    openSelected,
 };
 
 // The key as Windows names it (a letter's virtual key is its capital, 'B' for B).
@@ -35,6 +45,16 @@ inline std::optional<ConsoleCommand> ShortcutCommand(unsigned virtualKey, bool c
         return shift ? ConsoleCommand::unlockSelected : ConsoleCommand::unlockAll;
     case 'T': // a text for the students to read
         return shift ? ConsoleCommand::messageSelected : ConsoleCommand::messageAll;
+    case 'W': // the PCs that are off, woken
+        return shift ? ConsoleCommand::wakeSelected : ConsoleCommand::wakeAll;
+    case 'D': // shut down, once the presenter confirmed it
+        return shift ? ConsoleCommand::shutDownSelected : ConsoleCommand::shutDownAll;
+    case 'R':
+        return shift ? ConsoleCommand::restartSelected : ConsoleCommand::restartAll;
+    case 'G': // log off: the student is gone
+        return shift ? ConsoleCommand::logOffSelected : ConsoleCommand::logOffAll;
+    case 'O': // a web address opened in the students' browsers
+        return shift ? ConsoleCommand::openSelected : ConsoleCommand::openAll;
     default:
         break;
     }

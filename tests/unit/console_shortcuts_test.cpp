@@ -25,6 +25,14 @@ TEST(ConsoleShortcuts, CtrlWithALetterGivesItsCommandAndAltGrNone) {
         {'T', true, false, false, C::messageAll},
         {'T', true, false, true, C::messageSelected},
         {'A', true, false, false, C::selectAll},
+        {'W', true, false, false, C::wakeAll},
+        {'W', true, false, true, C::wakeSelected},
+        {'D', true, false, false, C::shutDownAll},
+        {'D', true, false, true, C::shutDownSelected},
+        {'R', true, false, false, C::restartAll},
+        {'G', true, false, true, C::logOffSelected},
+        {'O', true, false, false, C::openAll},
+        {'D', true, true, false, std::nullopt}, // AltGr+D
         {'Q', true, false, true, std::nullopt}, // Shift narrows wall commands only
         {'B', true, false, true, std::nullopt},
         {'K', true, true, false, std::nullopt}, // AltGr+K types a character
