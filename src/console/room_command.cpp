@@ -18,6 +18,12 @@ const char* ActionWords(PowerAction action) {
     return "shut down";
 }
 
+// An agent answers "open" once the student's session has started the browser, which may take
+// up to kOpenAnswerMs; everything else it answers at once.
+int AnswerWaitMs(const AgentRequest& request) {
+    return request.kind == AgentRequest::Kind::open ? kOpenAnswerMs : keyed::kProofWholeMs;
+}
+
 std::size_t Distinct(std::vector<std::string> addresses) {
     std::sort(addresses.begin(), addresses.end());
     return static_cast<std::size_t>(std::unique(addresses.begin(), addresses.end()) -
@@ -30,14 +36,15 @@ keyed::RoomProver::Prove CommandProof(keyed::SecretKey console, std::uint16_t po
                                       std::string consoleAddress, std::string pinsPath,
                                       AgentRequest request) {
     return [console = std::move(console), port, consoleAddress = std::move(consoleAddress),
-            pinsPath = std::move(pinsPath), line = EncodeAgentRequest(request)](
-               const std::string& address, const std::atomic<bool>& stop) {
+            pinsPath = std::move(pinsPath), line = EncodeAgentRequest(request),
+            stepMs = AnswerWaitMs(request)](const std::string& address,
+                                            const std::atomic<bool>& stop) {
         // A machine that took a PC's address is sent nothing meant for the PC.
         const keyed::KeyVerdict pinned = [&](const keyed::PublicKey& key) {
             return keyed::CheckPcKey(pinsPath, address, key) != keyed::PinVerdict::changed;
         };
-        return keyed::ProveToPc("", address, port, console, pinned, keyed::kProofWholeMs, &stop,
-                                consoleAddress, {line});
+        return keyed::ProveToPc("", address, port, console, pinned, stepMs, &stop, consoleAddress,
+                                {line});
     };
 }
 
@@ -72,12 +79,15 @@ std::string CommandNote(const AgentRequest& request, const keyed::ProofResult& r
 RoomCommand::RoomCommand(AgentRequest request, keyed::RoomProver::Prove prove,
                          const std::vector<std::string>& addresses, Report report)
     : request_(std::move(request)), report_(std::move(report)), left_(Distinct(addresses)),
-      prover_(std::move(prove),
-              [this](const std::string& address, const keyed::ProofResult& result) {
-                  if (report_) {
-                      report_(address, CommandNote(request_, result));
-                  }
-                  --left_;
-              }) {
+      prover_(
+          std::move(prove),
+          [this](const std::string& address, const keyed::ProofResult& result) {
+              if (report_) {
+                  report_(address, CommandNote(request_, result));
+              }
+              --left_;
+          },
+          // The whole proof, and the wait for an answer that comes late on purpose.
+          keyed::kProofWholeMs + (request_.kind == AgentRequest::Kind::open ? kOpenAnswerMs : 0)) {
     prover_.Ask(addresses);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 TEST(RoomCommands, AProvenAgentIsSentTheRequestAndItsAnswerIsTheTilesNote) {
     ASSERT_TRUE(platform::StartNetworking(2, 2));
     const keyed::SecretKey console = *keyed::GenerateSecretKey();
@@ -19,19 +22,24 @@ TEST(RoomCommands, AProvenAgentIsSentTheRequestAndItsAnswerIsTheTilesNote) {
         Pc pc;
         const char* answer;
         const char* note;
+        int answerAfterMs = 0; // an agent waiting for the student's session to open a page
     } cases[] = {
         {"power shutdown 60", Pc::ours, "power ok", "shut down sent"},
         {"power restart 0", Pc::ours, "power cannot: no logind", "cannot restart"},
         {"open https://example.org/a?b=1", Pc::ours, "open ok", "opened"},
+        {"open https://example.org/slow", Pc::ours, "open ok", "opened", 3000},
         {"power shutdown 0", Pc::anothers, "power ok", "trusts another console"},
         {"power shutdown 0", Pc::keyChanged, "power ok", "this PC's key changed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         const std::string address = "127.0.0." + std::to_string(80 + (&c - cases));
-        FakeKeyedAgent agent(address.c_str(), port,
-                             c.pc == Pc::anothers ? stranger : console.Public(),
-                             [&](const std::string&) { return c.answer; });
+        FakeKeyedAgent agent(
+            address.c_str(), port, c.pc == Pc::anothers ? stranger : console.Public(),
+            [&](const std::string&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.answerAfterMs));
+                return c.answer;
+            });
         ScratchDir dir;
         if (c.pc == Pc::keyChanged) { // another machine's key was pinned for the address
             keyed::CheckPcKey(dir.Path("pc-keys"), address, stranger);
@@ -42,7 +50,7 @@ TEST(RoomCommands, AProvenAgentIsSentTheRequestAndItsAnswerIsTheTilesNote) {
             request, CommandProof(console, port, "127.0.0.1", dir.Path("pc-keys"), request),
             {address, address},
             [&](const std::string&, const std::string& note) { notes.push_back(note); });
-        ASSERT_TRUE(WaitFor([&] { return command.Finished(); }, 10000)) << "no outcome told";
+        ASSERT_TRUE(WaitFor([&] { return command.Finished(); }, 20000)) << "no outcome told";
         EXPECT_EQ(notes, std::vector<std::string>{c.note}) << "once per PC";
         EXPECT_EQ(agent.Asked(), c.pc == Pc::ours ? std::vector<std::string>{c.request}
                                                   : std::vector<std::string>{});
