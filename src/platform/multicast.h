@@ -41,9 +41,9 @@ public:
     bool Open(const std::string& group, std::uint16_t port, const std::string& localAddress,
               int& error);
     bool Valid() const { return socket_.Valid(); }
-    // Waits up to timeoutMs for one datagram (at most capacity bytes; a longer one is cut and
-    // reported as its cut size on POSIX, dropped on Windows). Returns its size, 0 when none came
-    // in time or stop became true (checked at least every 100 ms), -1 on a socket error.
+    // Waits up to timeoutMs for one datagram of at most capacity bytes (a longer one is dropped
+    // and the wait goes on). Returns its size, 0 when none came in time or stop became true
+    // (checked at least every 100 ms), -1 on a socket error.
     int Receive(std::uint8_t* buffer, std::size_t capacity, int timeoutMs,
                 const std::atomic<bool>* stop = nullptr);
 

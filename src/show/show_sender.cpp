@@ -1,0 +1,181 @@
+#include "show/show_stream.h"
+
+#include "show/packet_seal.h"
+#include "show/tile_codec.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace show {
+namespace {
+
+// Every tile is sent again within this many frames, changed or not: at 15 frames per second a
+// PC that lost packets or joined late has the whole picture within 1 s.
+constexpr int kRefreshFrames = 10;
+// The end of a show goes out this many times: one lost packet must not leave a PC showing.
+constexpr int kEndCopies = 3;
+
+bool PictureFits(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > kMaxShowSide ||
+        picture.height > kMaxShowSide)
+        return false;
+    std::size_t pixels = std::size_t(picture.width) * picture.height;
+    return pixels <= kMaxShowPixels && picture.pixels.size() == pixels;
+}
+
+} // namespace
+
+struct ShowSender::State {
+    Sink sink;
+    std::uint64_t showId = 0;
+    wire::StreamKey streamKey{};
+    wire::PublicKey publicKey{};
+    wire::SecretKey secretKey{};
+    std::uint64_t nextPacket = 1;
+    std::uint32_t frame = 0;
+    int width = 0;
+    int height = 0;
+    int columns = 0;
+    int rows = 0;
+    std::vector<std::uint32_t> last;                 // the picture last sent, unused byte zero
+    std::vector<std::vector<std::uint8_t>> streams;  // each tile's stream as last sent
+    std::vector<std::uint32_t> sentInFrame;          // the frame each tile was last sent in
+    std::size_t refreshCursor = 0;
+    std::array<std::uint8_t, kMaxShowPacketBytes> packet{};
+
+    ~State() { sodium_memzero(secretKey.data(), secretKey.size()); }
+
+    wire::Header HeaderOf(wire::Kind kind) {
+        wire::Header header;
+        header.kind = kind;
+        header.width = width;
+        header.height = height;
+        header.showId = showId;
+        header.packet = nextPacket++;
+        header.frame = frame;
+        return header;
+    }
+
+    void Send(const wire::Header& header, const std::uint8_t* payload, std::size_t size) {
+        std::size_t length = wire::SealPacket(header, payload, size, streamKey, secretKey,
+                                              packet.data());
+        sink(packet.data(), length);
+    }
+
+    void SendTile(std::size_t tile) {
+        const std::vector<std::uint8_t>& stream = streams[tile];
+        if (stream.empty() || sentInFrame[tile] == frame)
+            return;
+        sentInFrame[tile] = frame;
+        const auto streamBytes = static_cast<std::uint32_t>(stream.size());
+        const int parts = wire::PartCount(streamBytes);
+        for (int part = 0; part < parts; ++part) {
+            wire::Header header = HeaderOf(wire::Kind::tile);
+            header.tileX = static_cast<int>(tile % columns) * wire::kTileSide;
+            header.tileY = static_cast<int>(tile / columns) * wire::kTileSide;
+            header.part = part;
+            header.parts = parts;
+            header.streamBytes = streamBytes;
+            Send(header, stream.data() + std::size_t(part) * wire::kPartBytes,
+                 wire::PartSize(streamBytes, part));
+        }
+    }
+
+    void Resize(const Picture& picture) {
+        width = picture.width;
+        height = picture.height;
+        columns = (width + wire::kTileSide - 1) / wire::kTileSide;
+        rows = (height + wire::kTileSide - 1) / wire::kTileSide;
+        std::size_t tiles = std::size_t(columns) * rows;
+        streams.assign(tiles, {});
+        sentInFrame.assign(tiles, 0);
+        last.assign(picture.pixels.size(), 0);
+        refreshCursor = 0;
+    }
+
+    // Whether the tile differs from the picture last sent; copies the new pixels over the old.
+    bool TakeChange(const Picture& picture, int x, int y, int w, int h, bool all) {
+        bool changed = all;
+        for (int row = y; row < y + h; ++row) {
+            const std::uint32_t* from = picture.pixels.data() + std::size_t(row) * width + x;
+            std::uint32_t* to = last.data() + std::size_t(row) * width + x;
+            for (int column = 0; column < w; ++column) {
+                std::uint32_t colour = from[column] & kColourMask;
+                if (colour != to[column]) {
+                    to[column] = colour;
+                    changed = true;
+                }
+            }
+        }
+        return changed;
+    }
+};
+
+ShowSender::ShowSender(Sink sink) : state_(std::make_unique<State>()) {
+    if (sodium_init() < 0)
+        std::abort(); // no randomness to make the show's keys from: nothing safe to do
+    state_->sink = std::move(sink);
+    crypto_sign_keypair(state_->publicKey.data(), state_->secretKey.data());
+    randombytes_buf(state_->streamKey.data(), state_->streamKey.size());
+    while (state_->showId == 0)
+        randombytes_buf(&state_->showId, sizeof state_->showId);
+}
+
+ShowSender::~ShowSender() = default;
+
+ShowTicket ShowSender::Ticket(const std::string& group, std::uint16_t port, bool inWindow) const {
+    ShowTicket ticket;
+    ticket.showId = state_->showId;
+    ticket.streamKey = state_->streamKey;
+    ticket.senderPublicKey = state_->publicKey;
+    ticket.group = group;
+    ticket.port = port;
+    ticket.inWindow = inWindow;
+    return ticket;
+}
+
+int ShowSender::RefreshFrames() const {
+    return kRefreshFrames;
+}
+
+bool ShowSender::Frame(const Picture& picture) {
+    State& s = *state_;
+    if (!PictureFits(picture))
+        return false;
+    ++s.frame;
+    const bool resized = picture.width != s.width || picture.height != s.height;
+    if (resized)
+        s.Resize(picture);
+    // The heartbeat first: it carries the picture's size, which a PC needs before any tile.
+    s.Send(s.HeaderOf(wire::Kind::picture), nullptr, 0);
+    for (int row = 0; row < s.rows; ++row) {
+        for (int column = 0; column < s.columns; ++column) {
+            const int x = column * wire::kTileSide;
+            const int y = row * wire::kTileSide;
+            const int w = std::min(wire::kTileSide, s.width - x);
+            const int h = std::min(wire::kTileSide, s.height - y);
+            if (!s.TakeChange(picture, x, y, w, h, resized))
+                continue;
+            const std::size_t tile = std::size_t(row) * s.columns + column;
+            s.streams[tile] = EncodeTile(picture, x, y, w, h);
+            s.SendTile(tile);
+        }
+    }
+    // This frame's share of the whole picture, round robin; a tile sent above is not sent twice.
+    const std::size_t tiles = s.streams.size();
+    const std::size_t share = (tiles + kRefreshFrames - 1) / kRefreshFrames;
+    for (std::size_t i = 0; i < share; ++i) {
+        s.SendTile(s.refreshCursor);
+        s.refreshCursor = (s.refreshCursor + 1) % tiles;
+    }
+    return true;
+}
+
+void ShowSender::End() {
+    for (int copy = 0; copy < kEndCopies; ++copy)
+        state_->Send(state_->HeaderOf(wire::Kind::end), nullptr, 0);
+}
+
+} // namespace show
