@@ -24,7 +24,7 @@ set(CLUMA_PLAN
   "cluma_agent_lib: cluma_node"
   "cluma_ask_core: cluma_node"
   "cluma_viewer_core: cluma_remote cluma_room cluma_platform"
-  "cluma_screen_lib: cluma_node"
+  "cluma_screen_lib: cluma_node cluma_show"
   "cluma_screen_win32: cluma_screen_lib cluma_node"
   "cluma_setup_text: cluma_discovery"
   "cluma_resource_ids: -"
@@ -35,7 +35,7 @@ set(CLUMA_PLAN
   "cluma_colour_win32: cluma_colour cluma_framework cluma_resource_ids"
   "cluma_discovery_win32: cluma_discovery cluma_framework cluma_resource_ids"
   "cluma_push_win32: cluma_push"
-  "cluma_wall_win32: cluma_wall cluma_remote cluma_keyed cluma_framework"
+  "cluma_wall_win32: cluma_wall cluma_remote cluma_keyed cluma_show cluma_framework"
   "cluma_console_win32: cluma_console cluma_wall_win32 cluma_push cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_keyed cluma_framework cluma_resource_ids"
   "cluma_app_win32: cluma_app cluma_console_win32 cluma_push_win32 cluma_discovery_win32 cluma_framework cluma_resource_ids")
 

@@ -1,0 +1,127 @@
+#include "screen/show_player.h"
+
+#include "platform/multicast.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The picture goes to the windows at most this often (about 30 a second): a burst of packets is
+// drawn once, not once for each.
+constexpr auto kPictureEvery = std::chrono::milliseconds(33);
+// How long one wait for the group's next packet may take: the forwarded packets and the end
+// are looked at between waits.
+constexpr int kWaitMs = 20;
+
+} // namespace
+
+ShowPlayer::ShowPlayer(ShowPictureSink& sink, ShowPlayerSettings settings)
+    : sink_(sink), settings_(settings) {}
+
+ShowPlayer::~ShowPlayer() {
+    Stop();
+}
+
+bool ShowPlayer::Start(const show::ShowTicket& ticket, const std::string& localAddress) {
+    if (ticket_ && *ticket_ == ticket && !endedByItself_.load()) {
+        return false;
+    }
+    Stop();
+    ticket_ = ticket;
+    stop_ = false;
+    overConnection_ = false;
+    endedByItself_ = false;
+    thread_ = std::thread([this, ticket, localAddress] { Run(ticket, localAddress); });
+    return true;
+}
+
+void ShowPlayer::Packet(std::string packet) {
+    if (!ticket_ || packet.size() > show::kMaxShowPacketBytes) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(waitingLock_);
+    if (waiting_.size() < kMostWaitingPackets) {
+        waiting_.push_back(std::move(packet));
+    }
+}
+
+bool ShowPlayer::Stop() {
+    if (!ticket_) {
+        return false;
+    }
+    stop_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    ticket_.reset();
+    overConnection_ = false;
+    endedByItself_ = false;
+    {
+        std::lock_guard<std::mutex> hold(waitingLock_);
+        waiting_.clear();
+    }
+    sink_.EndShow();
+    return true;
+}
+
+bool ShowPlayer::Showing() const {
+    return ticket_.has_value() && !endedByItself_.load();
+}
+
+void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
+    show::ShowReceiver receiver(ticket);
+    platform::MulticastReceiver group;
+    int error = 0;
+    if (!group.Open(ticket.group, ticket.port, localAddress, error)) {
+        overConnection_ = true; // the group cannot be joined here: the connection it is
+    }
+    const Clock::time_point started = Clock::now();
+    bool heardGroup = false;
+    bool pending = false; // the picture changed since it last went to the windows
+    bool shownOnce = false;
+    Clock::time_point lastPicture{};
+    std::vector<std::uint8_t> buffer(show::kMaxShowPacketBytes + 1);
+    std::vector<std::string> forwarded;
+    while (!stop_.load()) {
+        if (group.Valid()) {
+            const int size = group.Receive(buffer.data(), buffer.size(), pending ? 5 : kWaitMs,
+                                           &stop_);
+            if (size > 0 && static_cast<std::size_t>(size) <= show::kMaxShowPacketBytes &&
+                !settings_.dropMulticast) {
+                const std::uint64_t before = receiver.Counters().shown;
+                pending |= receiver.Take(buffer.data(), static_cast<std::size_t>(size),
+                                         Clock::now());
+                heardGroup |= receiver.Counters().shown != before;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pending ? 5 : kWaitMs));
+        }
+        {
+            std::lock_guard<std::mutex> hold(waitingLock_);
+            forwarded.assign(std::make_move_iterator(waiting_.begin()),
+                             std::make_move_iterator(waiting_.end()));
+            waiting_.clear();
+        }
+        for (const std::string& packet : forwarded) {
+            pending |= receiver.Take(reinterpret_cast<const std::uint8_t*>(packet.data()),
+                                     packet.size(), Clock::now());
+        }
+        const Clock::time_point now = Clock::now();
+        if (!heardGroup && !overConnection_.load() && now - started >= settings_.fallbackAfter) {
+            overConnection_ = true;
+        }
+        if (receiver.Ended(now)) {
+            endedByItself_ = true;
+            sink_.EndShow();
+            return; // the serving thread sees it and cleans up
+        }
+        if (pending && receiver.Complete() && (!shownOnce || now - lastPicture >= kPictureEvery)) {
+            sink_.ShowPicture(std::make_shared<const show::Picture>(receiver.Shown()),
+                              ticket.inWindow);
+            pending = false;
+            shownOnce = true;
+            lastPicture = now;
+        }
+    }
+}
