@@ -3,8 +3,8 @@
 
 #include "platform/net_system.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
@@ -80,8 +80,8 @@ bool MulticastSender::Send(const std::uint8_t* data, std::size_t size, int timeo
         if (sent == static_cast<ssize_t>(size))
             return true;
         // A full send buffer (or, on Linux, a full device queue) waits for room.
-        if (sent >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS &&
-                          errno != EINTR))
+        if (sent >= 0 ||
+            (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR))
             return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

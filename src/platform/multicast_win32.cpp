@@ -83,9 +83,9 @@ bool MulticastSender::Send(const std::uint8_t* data, std::size_t size, int timeo
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const sockaddr_in to = AddressOf(group_, port_);
     for (;;) {
-        int sent = ::sendto(socket_.Native(), reinterpret_cast<const char*>(data),
-                            static_cast<int>(size), 0, reinterpret_cast<const sockaddr*>(&to),
-                            sizeof to);
+        int sent =
+            ::sendto(socket_.Native(), reinterpret_cast<const char*>(data), static_cast<int>(size),
+                     0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (sent == static_cast<int>(size))
             return true;
         if (sent >= 0 || ::WSAGetLastError() != WSAEWOULDBLOCK)

@@ -37,8 +37,8 @@ bool SignedByShow(const std::uint8_t* packet, std::size_t size, const PublicKey&
     if (size < kOverheadBytes)
         return false;
     std::size_t signedBytes = size - kSignatureBytes;
-    return crypto_sign_verify_detached(packet + signedBytes, packet, signedBytes,
-                                       showKey.data()) == 0;
+    return crypto_sign_verify_detached(packet + signedBytes, packet, signedBytes, showKey.data()) ==
+           0;
 }
 
 bool OpenPayload(const std::uint8_t* packet, std::size_t size, const StreamKey& streamKey,

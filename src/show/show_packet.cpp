@@ -38,7 +38,8 @@ void WriteHeader(const Header& header, std::uint8_t* out) {
 bool ReadHeader(const std::uint8_t* in, Header& header) {
     if (std::memcmp(in, kMagic, 4) != 0 || in[5] != 0)
         return false;
-    if (in[4] < static_cast<std::uint8_t>(Kind::tile) || in[4] > static_cast<std::uint8_t>(Kind::end))
+    if (in[4] < static_cast<std::uint8_t>(Kind::tile) ||
+        in[4] > static_cast<std::uint8_t>(Kind::end))
         return false;
     header.kind = static_cast<Kind>(in[4]);
     header.width = static_cast<int>(Get(in + 6, 2));

@@ -74,8 +74,8 @@ struct ShowReceiver::State {
                 return &counters.malformed;
         } else {
             if ((h.kind == wire::Kind::picture && (!SizeFits(h.width, h.height) || h.frame == 0)) ||
-                h.tileX != 0 || h.tileY != 0 || h.part != 0 || h.parts != 0 ||
-                h.streamBytes != 0 || payloadBytes != 0)
+                h.tileX != 0 || h.tileY != 0 || h.part != 0 || h.parts != 0 || h.streamBytes != 0 ||
+                payloadBytes != 0)
                 return &counters.malformed;
         }
         if (!window.Fresh(h.packet))
@@ -142,10 +142,9 @@ struct ShowReceiver::State {
         const std::size_t tile = TileIndex(h);
         auto found = assemblies.find(tile);
         if (found == assemblies.end() && assemblies.size() >= kMaxAssemblies) {
-            auto oldest = std::min_element(assemblies.begin(), assemblies.end(),
-                                           [](const auto& a, const auto& b) {
-                                               return a.second.frame < b.second.frame;
-                                           });
+            auto oldest = std::min_element(
+                assemblies.begin(), assemblies.end(),
+                [](const auto& a, const auto& b) { return a.second.frame < b.second.frame; });
             assemblies.erase(oldest);
         }
         Assembly& a = assemblies[tile];

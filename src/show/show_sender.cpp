@@ -14,6 +14,10 @@ namespace {
 // Every tile is sent again within this many frames, changed or not: at 15 frames per second a
 // PC that lost packets or joined late has the whole picture within 1 s.
 constexpr int kRefreshFrames = 10;
+// A tile is sent again this many frames after its last change (unless it changed again): a
+// tile lost once is then repaired within a few frames, well before its turn in the refresh,
+// and a tile that changes every frame costs nothing more.
+constexpr std::uint32_t kResendAfterFrames[] = {1, 2, 4};
 // The end of a show goes out this many times: one lost packet must not leave a PC showing.
 constexpr int kEndCopies = 3;
 
@@ -39,9 +43,10 @@ struct ShowSender::State {
     int height = 0;
     int columns = 0;
     int rows = 0;
-    std::vector<std::uint32_t> last;                 // the picture last sent, unused byte zero
-    std::vector<std::vector<std::uint8_t>> streams;  // each tile's stream as last sent
-    std::vector<std::uint32_t> sentInFrame;          // the frame each tile was last sent in
+    std::vector<std::uint32_t> last;                // the picture last sent, unused byte zero
+    std::vector<std::vector<std::uint8_t>> streams; // each tile's stream as last sent
+    std::vector<std::uint32_t> sentInFrame;         // the frame each tile was last sent in
+    std::vector<std::uint32_t> changedInFrame;      // the frame of each tile's last change
     std::size_t refreshCursor = 0;
     std::array<std::uint8_t, kMaxShowPacketBytes> packet{};
 
@@ -59,8 +64,8 @@ struct ShowSender::State {
     }
 
     void Send(const wire::Header& header, const std::uint8_t* payload, std::size_t size) {
-        std::size_t length = wire::SealPacket(header, payload, size, streamKey, secretKey,
-                                              packet.data());
+        std::size_t length =
+            wire::SealPacket(header, payload, size, streamKey, secretKey, packet.data());
         sink(packet.data(), length);
     }
 
@@ -91,6 +96,7 @@ struct ShowSender::State {
         std::size_t tiles = std::size_t(columns) * rows;
         streams.assign(tiles, {});
         sentInFrame.assign(tiles, 0);
+        changedInFrame.assign(tiles, 0);
         last.assign(picture.pixels.size(), 0);
         refreshCursor = 0;
     }
@@ -160,7 +166,14 @@ bool ShowSender::Frame(const Picture& picture) {
                 continue;
             const std::size_t tile = std::size_t(row) * s.columns + column;
             s.streams[tile] = EncodeTile(picture, x, y, w, h);
+            s.changedInFrame[tile] = s.frame;
             s.SendTile(tile);
+        }
+    }
+    for (std::size_t tile = 0; tile < s.streams.size(); ++tile) {
+        for (std::uint32_t after : kResendAfterFrames) {
+            if (s.frame - s.changedInFrame[tile] == after)
+                s.SendTile(tile);
         }
     }
     // This frame's share of the whole picture, round robin; a tile sent above is not sent twice.

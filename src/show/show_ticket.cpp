@@ -26,9 +26,10 @@ std::string EncodeShowTicket(const ShowTicket& ticket) {
         out[4 + i] = static_cast<char>(ticket.showId >> (8 * i));
     std::memcpy(out.data() + 12, ticket.streamKey.data(), 32);
     std::memcpy(out.data() + 44, ticket.senderPublicKey.data(), 32);
-    // A group that is no address is written as 0.0.0.0, which no reader takes.
+    // A group that is no multicast address is written as 0.0.0.0, which no reader takes.
     std::uint32_t group = 0;
-    if (!platform::ParseIpv4(ticket.group.c_str(), group))
+    if (!platform::IsMulticastGroup(ticket.group) ||
+        !platform::ParseIpv4(ticket.group.c_str(), group))
         group = 0;
     std::memcpy(out.data() + 76, &group, 4);
     out[80] = static_cast<char>(ticket.port & 0xff);

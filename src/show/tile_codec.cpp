@@ -58,7 +58,8 @@ bool BuildPalette(const Picture& picture, int x, int y, int width, int height,
     std::uint8_t lastIndex = 0;
     std::size_t at = 0;
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t* line = picture.pixels.data() + std::size_t(y + row) * picture.width + x;
+        const std::uint32_t* line =
+            picture.pixels.data() + std::size_t(y + row) * picture.width + x;
         for (int column = 0; column < width; ++column) {
             std::uint32_t colour = line[column] & kColourMask;
             if (colour != last) {
@@ -88,8 +89,7 @@ std::size_t MaxTileStreamBytes(int side) {
     return 1 + compressBound(static_cast<uLong>(colours));
 }
 
-std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width,
-                                     int height) {
+std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width, int height) {
     std::vector<std::uint32_t> colours;
     std::vector<std::uint8_t> indexes;
     std::vector<std::uint8_t> out;
@@ -110,7 +110,8 @@ std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int w
     std::vector<std::uint8_t> raw;
     raw.reserve(std::size_t(width) * height * 3);
     for (int row = 0; row < height; ++row) {
-        const std::uint32_t* line = picture.pixels.data() + std::size_t(y + row) * picture.width + x;
+        const std::uint32_t* line =
+            picture.pixels.data() + std::size_t(y + row) * picture.width + x;
         for (int column = 0; column < width; ++column) {
             std::uint32_t colour = line[column];
             raw.push_back(static_cast<std::uint8_t>(colour));
