@@ -209,6 +209,20 @@ void ScreenServer::KeepShow(std::chrono::steady_clock::time_point now) {
         log_ << "cluma-screen: the show ended: no console has been connected for "
              << show::kShowEndsAfterSilenceMs / 1000 << " s" << std::endl;
     }
+    if (!show_->Showing()) {
+        showSaidOver_ = showSaidPictured_ = false;
+        return;
+    }
+    if (show_->OverConnection() && !showSaidOver_) {
+        showSaidOver_ = true;
+        log_ << "cluma-screen: nothing of the show came from the room's group; it comes over "
+                "the console's connection"
+             << std::endl;
+    }
+    if (show_->Pictured() && !showSaidPictured_) {
+        showSaidPictured_ = true;
+        log_ << "cluma-screen: the show's whole picture is on the screen" << std::endl;
+    }
 }
 
 ScreenState ScreenServer::StateNow() const {

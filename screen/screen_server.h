@@ -128,8 +128,9 @@ private:
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
     CtrlAltDelFilter ctrlAltDel_;
     LockKeeper lock_;
-    ScreenState reported_;             // what the consoles were last told
-    std::unique_ptr<ShowPlayer> show_; // when the student's screen can show
+    ScreenState reported_;                                 // what the consoles were last told
+    std::unique_ptr<ShowPlayer> show_;                     // when the student's screen can show
+    bool showSaidOver_ = false, showSaidPictured_ = false; // what the log said of the show on
     std::chrono::steady_clock::time_point lastConsoleAt_;
     // The address of this PC that each console reached, by the console's address: the show's
     // group is joined on that interface.

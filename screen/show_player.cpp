@@ -32,6 +32,7 @@ bool ShowPlayer::Start(const show::ShowTicket& ticket, const std::string& localA
     stop_ = false;
     overConnection_ = false;
     endedByItself_ = false;
+    pictured_ = false;
     thread_ = std::thread([this, ticket, localAddress] { Run(ticket, localAddress); });
     return true;
 }
@@ -57,6 +58,7 @@ bool ShowPlayer::Stop() {
     ticket_.reset();
     overConnection_ = false;
     endedByItself_ = false;
+    pictured_ = false;
     {
         std::lock_guard<std::mutex> hold(waitingLock_);
         waiting_.clear();
@@ -85,13 +87,13 @@ void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
     std::vector<std::string> forwarded;
     while (!stop_.load()) {
         if (group.Valid()) {
-            const int size = group.Receive(buffer.data(), buffer.size(), pending ? 5 : kWaitMs,
-                                           &stop_);
+            const int size =
+                group.Receive(buffer.data(), buffer.size(), pending ? 5 : kWaitMs, &stop_);
             if (size > 0 && static_cast<std::size_t>(size) <= show::kMaxShowPacketBytes &&
                 !settings_.dropMulticast) {
                 const std::uint64_t before = receiver.Counters().shown;
-                pending |= receiver.Take(buffer.data(), static_cast<std::size_t>(size),
-                                         Clock::now());
+                pending |=
+                    receiver.Take(buffer.data(), static_cast<std::size_t>(size), Clock::now());
                 heardGroup |= receiver.Counters().shown != before;
             }
         } else {
@@ -121,6 +123,7 @@ void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
                               ticket.inWindow);
             pending = false;
             shownOnce = true;
+            pictured_ = true;
             lastPicture = now;
         }
     }

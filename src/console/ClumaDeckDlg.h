@@ -53,6 +53,7 @@ protected:
     afx_msg LRESULT OnBoardClose(WPARAM wParam, LPARAM lParam);
     afx_msg void OpenHelpPage();
     afx_msg void OnWallCommand(UINT id);
+    afx_msg void OnShowCommand(UINT id);
 
     DECLARE_MESSAGE_MAP()
 
@@ -61,6 +62,7 @@ private:
     void OpenWall(const struct ConsoleLayout& layout);
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void AppendWallCommands(HMENU menu, bool onTile);
+    void AppendShowCommands(HMENU menu);
     void AskToAcceptPcKey(const ListedPc& pc, const keyed::PublicKey& shown);
     void OpenBoard(int right, int bottom);
     void CloseBoard();
@@ -84,6 +86,8 @@ private:
     PngButton m_setIp;                                     // 1025
     std::string m_lockLine = "Eyes to the front, please."; // what a lock shows, this session
     std::string m_wallMenuName;                            // the PC the wall's menu was opened on
-    PngButton m_help;                                      // 1026
-    std::unique_ptr<CWallWnd> m_wall;                      // over the backdrop, right of the list
+    std::string m_wallMenuAddress;                         // and its address
+    bool m_showInWindow = false;      // the next show in a window the students may move
+    PngButton m_help;                 // 1026
+    std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
 };
