@@ -18,6 +18,8 @@ constexpr int kRefreshFrames = 10;
 // tile lost once is then repaired within a few frames, well before its turn in the refresh,
 // and a tile that changes every frame costs nothing more.
 constexpr std::uint32_t kResendAfterFrames[] = {1, 2, 4};
+// Each frame's signed lists go out this many times.
+constexpr int kListCopies = 2;
 // The end of a show goes out this many times: one lost packet must not leave a PC showing.
 constexpr int kEndCopies = 3;
 
@@ -52,6 +54,11 @@ struct ShowSender::State {
 
     ~State() { sodium_memzero(secretKey.data(), secretKey.size()); }
 
+    // This frame's tile packets, end to end, and where each ends: sent after the lists that
+    // vouch for them.
+    std::vector<std::uint8_t> tilePackets;
+    std::vector<std::size_t> tileEnds;
+
     wire::Header HeaderOf(wire::Kind kind) {
         wire::Header header;
         header.kind = kind;
@@ -63,13 +70,13 @@ struct ShowSender::State {
         return header;
     }
 
-    void Send(const wire::Header& header, const std::uint8_t* payload, std::size_t size) {
+    void SendSigned(const wire::Header& header, const std::uint8_t* payload, std::size_t size) {
         std::size_t length =
-            wire::SealPacket(header, payload, size, streamKey, secretKey, packet.data());
+            wire::SealSignedPacket(header, payload, size, streamKey, secretKey, packet.data());
         sink(packet.data(), length);
     }
 
-    void SendTile(std::size_t tile) {
+    void QueueTile(std::size_t tile) {
         const std::vector<std::uint8_t>& stream = streams[tile];
         if (stream.empty() || sentInFrame[tile] == frame)
             return;
@@ -83,9 +90,47 @@ struct ShowSender::State {
             header.part = part;
             header.parts = parts;
             header.streamBytes = streamBytes;
-            Send(header, stream.data() + std::size_t(part) * wire::kPartBytes,
-                 wire::PartSize(streamBytes, part));
+            const std::size_t start = tilePackets.size();
+            tilePackets.resize(start + kMaxShowPacketBytes);
+            const std::size_t length = wire::SealPacket(
+                header, stream.data() + std::size_t(part) * wire::kPartBytes,
+                wire::PartSize(streamBytes, part), streamKey, tilePackets.data() + start);
+            tilePackets.resize(start + length);
+            tileEnds.push_back(start + length);
         }
+    }
+
+    // The frame's signed lists (each twice: a lost list would lose every packet it vouches
+    // for), then the tile packets themselves. A frame without tiles still sends one empty list:
+    // the heartbeat that keeps a still show alive.
+    void SendQueued() {
+        const std::size_t count = tileEnds.size();
+        const std::uint64_t firstTile = count == 0 ? 0 : nextPacket - count;
+        std::vector<std::uint8_t> list;
+        std::size_t from = 0;
+        do {
+            const std::size_t entries = std::min(wire::kMaxListEntries, count - from);
+            list.assign(wire::kListHeadBytes + entries * wire::kHashBytes, 0);
+            wire::PutNumber(list.data(), count == 0 ? 0 : firstTile + from, 8);
+            wire::PutNumber(list.data() + 8, entries, 2);
+            for (std::size_t i = 0; i < entries; ++i) {
+                const std::size_t begin = from + i == 0 ? 0 : tileEnds[from + i - 1];
+                const wire::PacketHash hash =
+                    wire::HashOf(tilePackets.data() + begin, tileEnds[from + i] - begin);
+                std::memcpy(list.data() + wire::kListHeadBytes + i * wire::kHashBytes, hash.data(),
+                            hash.size());
+            }
+            for (int copy = 0; copy < kListCopies; ++copy)
+                SendSigned(HeaderOf(wire::Kind::picture), list.data(), list.size());
+            from += entries;
+        } while (from < count);
+        std::size_t begin = 0;
+        for (std::size_t end : tileEnds) {
+            sink(tilePackets.data() + begin, end - begin);
+            begin = end;
+        }
+        tilePackets.clear();
+        tileEnds.clear();
     }
 
     void Resize(const Picture& picture) {
@@ -154,8 +199,6 @@ bool ShowSender::Frame(const Picture& picture) {
     const bool resized = picture.width != s.width || picture.height != s.height;
     if (resized)
         s.Resize(picture);
-    // The heartbeat first: it carries the picture's size, which a PC needs before any tile.
-    s.Send(s.HeaderOf(wire::Kind::picture), nullptr, 0);
     for (int row = 0; row < s.rows; ++row) {
         for (int column = 0; column < s.columns; ++column) {
             const int x = column * wire::kTileSide;
@@ -167,28 +210,29 @@ bool ShowSender::Frame(const Picture& picture) {
             const std::size_t tile = std::size_t(row) * s.columns + column;
             s.streams[tile] = EncodeTile(picture, x, y, w, h);
             s.changedInFrame[tile] = s.frame;
-            s.SendTile(tile);
+            s.QueueTile(tile);
         }
     }
     for (std::size_t tile = 0; tile < s.streams.size(); ++tile) {
         for (std::uint32_t after : kResendAfterFrames) {
             if (s.frame - s.changedInFrame[tile] == after)
-                s.SendTile(tile);
+                s.QueueTile(tile);
         }
     }
     // This frame's share of the whole picture, round robin; a tile sent above is not sent twice.
     const std::size_t tiles = s.streams.size();
     const std::size_t share = (tiles + kRefreshFrames - 1) / kRefreshFrames;
     for (std::size_t i = 0; i < share; ++i) {
-        s.SendTile(s.refreshCursor);
+        s.QueueTile(s.refreshCursor);
         s.refreshCursor = (s.refreshCursor + 1) % tiles;
     }
+    s.SendQueued();
     return true;
 }
 
 void ShowSender::End() {
     for (int copy = 0; copy < kEndCopies; ++copy)
-        state_->Send(state_->HeaderOf(wire::Kind::end), nullptr, 0);
+        state_->SendSigned(state_->HeaderOf(wire::Kind::end), nullptr, 0);
 }
 
 } // namespace show

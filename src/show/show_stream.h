@@ -84,8 +84,12 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// What a PC did with the packets it took. shown: tiles drawn; unverified: sealed tile packets
+// dropped because no signed list of the show vouched for them while they were kept (their list
+// was lost).
 struct ShowCounters {
     std::uint64_t shown = 0, malformed = 0, forged = 0, replayed = 0, throttled = 0;
+    std::uint64_t unverified = 0;
     bool operator==(const ShowCounters&) const = default;
 };
 
@@ -97,8 +101,8 @@ public:
     ShowReceiver& operator=(const ShowReceiver&) = delete;
 
     // One packet as it arrived (from the group, or forwarded over the PC's TCP connection);
-    // true when the picture changed. A packet failing any check is dropped and counted, never
-    // shown.
+    // true when a pixel changed (or the size). A packet failing any check is dropped and
+    // counted, never shown.
     bool Take(const std::uint8_t* packet, std::size_t size,
               std::chrono::steady_clock::time_point now);
     // The picture so far (0x0 until the first whole size is known).

@@ -18,6 +18,12 @@ using Clock = std::chrono::steady_clock;
 
 enum class Count { malformed, forged, replayed };
 
+wire::Kind KindOf(const std::vector<std::uint8_t>& p) {
+    wire::Header h;
+    wire::ReadHeader(p.data(), h);
+    return h.kind;
+}
+
 bool IsTileOfFirstColumn(const std::vector<std::uint8_t>& p) {
     wire::Header h;
     return wire::ReadHeader(p.data(), h) && h.kind == wire::Kind::tile && h.tileX == 0 &&
@@ -55,19 +61,23 @@ struct ShownTwice {
         }
         for (auto& p : second)
             receiver.Take(p.data(), p.size(), Clock::now());
+        // Frame 3's lists (their first copies), so that its tile packets are vouched for.
+        for (std::size_t i = 0; i < third.size(); ++i) {
+            if (KindOf(third[i]) == wire::Kind::picture && i % 2 == 0)
+                receiver.Take(third[i].data(), third[i].size(), Clock::now());
+        }
         ShowSender other(CatchInto(strangers));
         other.Frame(picture);
     }
 
-    // The first tile packet of frame 3 that is not taken yet.
+    // Frame 3's first tile packet, and the second copy of its first list: neither taken yet.
     std::vector<std::uint8_t> FreshTile() const {
-        for (auto& p : third) {
-            wire::Header h;
-            if (wire::ReadHeader(p.data(), h) && h.kind == wire::Kind::tile)
+        for (auto& p : third)
+            if (KindOf(p) == wire::Kind::tile)
                 return p;
-        }
         return {};
     }
+    std::vector<std::uint8_t> FreshList() const { return third.at(1); }
 };
 
 // Rewrites a header field of a packet, leaving its signature as it was.
@@ -154,40 +164,45 @@ TEST(ShowPackets, WhatTheConsoleDidNotSendJustSoIsDroppedCountedAndNeverShown) {
              return p;
          },
          Count::malformed},
-        {"a heartbeat with a payload",
+        {"a list of a part of a hash",
          [](ShownTwice& s) {
-             auto p = WithHeader(s.FreshTile(), [](auto& h) {
-                 h.kind = wire::Kind::picture;
-                 h.tileX = h.tileY = h.part = h.parts = 0;
-                 h.streamBytes = 0;
-             });
+             auto p = s.FreshList();
+             p.pop_back();
              return p;
          },
          Count::malformed},
         {"another show's packet", [](ShownTwice& s) { return s.strangers.at(1); }, Count::forged},
-        {"this show's id signed with another show's key",
+        {"this show's list signed with another show's key",
          [](ShownTwice& s) {
              wire::Header h;
-             auto p = s.FreshTile();
+             auto p = s.FreshList();
              wire::ReadHeader(p.data(), h);
              wire::PublicKey publicKey;
              wire::SecretKey secretKey;
              crypto_sign_keypair(publicKey.data(), secretKey.data());
-             const std::uint8_t solid[4] = {0, 1, 2, 3};
-             wire::Header one = h;
-             one.streamBytes = 4;
-             one.part = 0;
-             one.parts = 1;
+             const std::uint8_t heartbeat[wire::kListHeadBytes] = {};
              std::vector<std::uint8_t> out(kMaxShowPacketBytes);
              auto ticket = s.sender.Ticket("239.255.72.57", 12359, false);
-             out.resize(wire::SealPacket(one, solid, 4, ticket.streamKey, secretKey, out.data()));
+             out.resize(wire::SealSignedPacket(h, heartbeat, sizeof heartbeat, ticket.streamKey,
+                                               secretKey, out.data()));
              return out;
          },
          Count::forged},
         {"the right stream key and a forged signature",
          [](ShownTwice& s) {
-             auto p = s.FreshTile();
+             auto p = s.FreshList();
              p.back() ^= 0x40;
+             return p;
+         },
+         Count::forged},
+        {"a tile sealed with the stream key that no list vouches for",
+         [](ShownTwice& s) {
+             wire::Header h;
+             auto p = s.FreshTile();
+             wire::ReadHeader(p.data(), h);
+             std::vector<std::uint8_t> black(p.size() - wire::kTileOverheadBytes, 0);
+             auto ticket = s.sender.Ticket("239.255.72.57", 12359, false);
+             wire::SealPacket(h, black.data(), black.size(), ticket.streamKey, p.data());
              return p;
          },
          Count::forged},
@@ -198,7 +213,7 @@ TEST(ShowPackets, WhatTheConsoleDidNotSendJustSoIsDroppedCountedAndNeverShown) {
              return p;
          },
          Count::forged},
-        {"a signed header changed",
+        {"a vouched header changed",
          [](ShownTwice& s) { return WithHeader(s.FreshTile(), [](auto& h) { h.frame += 1; }); },
          Count::forged},
         {"a packet taken before", [](ShownTwice& s) { return s.second.at(2); }, Count::replayed},
@@ -229,7 +244,8 @@ TEST(ShowPackets, WhatTheConsoleDidNotSendJustSoIsDroppedCountedAndNeverShown) {
     // they were, and left nothing behind.
     ShowCounters before = show.receiver.Counters();
     for (auto& p : show.third)
-        show.receiver.Take(p.data(), p.size(), Clock::now());
+        if (KindOf(p) == wire::Kind::tile)
+            show.receiver.Take(p.data(), p.size(), Clock::now());
     ShowCounters after = show.receiver.Counters();
     EXPECT_GT(after.shown, before.shown);
     after.shown = before.shown;
@@ -248,19 +264,38 @@ struct TestConsole {
         randombytes_buf(ticket.streamKey.data(), 32);
         crypto_sign_keypair(ticket.senderPublicKey.data(), secretKey.data());
     }
-    std::vector<std::uint8_t> Tile(std::uint32_t frame, const std::vector<std::uint8_t>& stream) {
+    wire::Header HeaderOf(wire::Kind kind, std::uint32_t frame) {
         wire::Header h;
-        h.kind = wire::Kind::tile;
-        h.width = 64;
-        h.height = 64;
+        h.kind = kind;
+        h.width = h.height = 64;
         h.showId = ticket.showId;
         h.packet = packet++;
         h.frame = frame;
+        return h;
+    }
+    // A signed list vouching for the given packets.
+    std::vector<std::uint8_t> List(std::uint32_t frame, const Packets& tiles) {
+        wire::Header h = HeaderOf(wire::Kind::picture, frame);
+        std::vector<std::uint8_t> list(wire::kListHeadBytes);
+        wire::Header first;
+        wire::ReadHeader(tiles.empty() ? list.data() : tiles[0].data(), first);
+        wire::PutNumber(list.data(), tiles.empty() ? 0 : first.packet, 8);
+        wire::PutNumber(list.data() + 8, tiles.size(), 2);
+        for (auto& tile : tiles) {
+            auto hash = wire::HashOf(tile.data(), tile.size());
+            list.insert(list.end(), hash.begin(), hash.end());
+        }
+        std::vector<std::uint8_t> out(kMaxShowPacketBytes);
+        out.resize(wire::SealSignedPacket(h, list.data(), list.size(), ticket.streamKey, secretKey,
+                                          out.data()));
+        return out;
+    }
+    std::vector<std::uint8_t> Tile(std::uint32_t frame, const std::vector<std::uint8_t>& stream) {
+        wire::Header h = HeaderOf(wire::Kind::tile, frame);
         h.streamBytes = static_cast<std::uint32_t>(stream.size());
         h.parts = 1;
         std::vector<std::uint8_t> out(kMaxShowPacketBytes);
-        out.resize(wire::SealPacket(h, stream.data(), stream.size(), ticket.streamKey, secretKey,
-                                    out.data()));
+        out.resize(wire::SealPacket(h, stream.data(), stream.size(), ticket.streamKey, out.data()));
         return out;
     }
 };
@@ -298,20 +333,35 @@ TEST(ShowPackets, ATileStreamSignedByTheShowButWrongInsideChangesNoPixel) {
     };
     TestConsole console;
     ShowReceiver receiver(console.ticket);
+    auto take = [&](const std::vector<std::uint8_t>& p) {
+        return receiver.Take(p.data(), p.size(), Clock::now());
+    };
+    // A tile that comes before its list waits for it.
     auto shown = console.Tile(1, {0, 10, 20, 30});
-    ASSERT_TRUE(receiver.Take(shown.data(), shown.size(), Clock::now()));
+    EXPECT_FALSE(take(shown));
+    ASSERT_TRUE(take(console.List(1, {shown})));
     const Picture before = receiver.Shown();
     ASSERT_EQ(before.pixels.at(0), 0x1e140au);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].what);
-        auto packet = console.Tile(static_cast<std::uint32_t>(2 + i), rows[i].stream);
-        EXPECT_FALSE(receiver.Take(packet.data(), packet.size(), Clock::now()));
+        const auto frame = static_cast<std::uint32_t>(2 + i);
+        auto tile = console.Tile(frame, rows[i].stream);
+        take(console.List(frame, {tile}));
+        EXPECT_FALSE(take(tile));
         EXPECT_TRUE(receiver.Shown() == before);
         EXPECT_EQ(receiver.Counters().malformed, i + 1);
     }
     // Well formed, the same kinds of stream show.
     auto good = console.Tile(100, Deflated({2}, 64 * 64 * 3, 5));
-    EXPECT_TRUE(receiver.Take(good.data(), good.size(), Clock::now()));
+    take(console.List(100, {good}));
+    EXPECT_TRUE(take(good));
+    EXPECT_EQ(receiver.Shown().pixels.at(4095), 0x050505u);
+    // A sealed tile whose list never comes is kept only so long, then counted.
+    auto orphan = console.Tile(101, {0, 1, 1, 1});
+    take(orphan);
+    for (int i = 0; i < 600; ++i)
+        take(console.Tile(101, {0, 1, 1, 1}));
+    EXPECT_GT(receiver.Counters().unverified, 0u);
     EXPECT_EQ(receiver.Shown().pixels.at(4095), 0x050505u);
 }
 
@@ -320,11 +370,11 @@ TEST(ShowPackets, AFloodOfForgeriesCostsAtMostItsShareOfChecksASecond) {
     ShowReceiver receiver(console.ticket);
     const auto start = Clock::now();
     for (int i = 0; i < 100; ++i) {
-        auto forged = console.Tile(1, {0, 1, 2, 3});
+        auto forged = console.List(1, {});
         forged.back() ^= 1;
         receiver.Take(forged.data(), forged.size(), start);
     }
-    auto valid = console.Tile(1, {0, 1, 2, 3});
+    auto valid = console.List(1, {});
     EXPECT_FALSE(receiver.Take(valid.data(), valid.size(), start + std::chrono::milliseconds(999)));
     const ShowCounters counted = receiver.Counters();
     EXPECT_EQ(counted.forged, 64u);
@@ -340,9 +390,9 @@ TEST(ShowPackets, AShowEndsByItsEndPacketOrAfterTenSecondsWithoutAValidOne) {
     EXPECT_FALSE(receiver.Ended(made + std::chrono::seconds(9)));
     EXPECT_TRUE(receiver.Ended(made + std::chrono::milliseconds(kShowEndsAfterSilenceMs + 100)));
     const auto heard = made + std::chrono::seconds(8);
-    auto tile = console.Tile(1, {0, 1, 2, 3});
+    auto tile = console.List(1, {});
     receiver.Take(tile.data(), tile.size(), heard);
-    auto forged = console.Tile(2, {0, 1, 2, 3});
+    auto forged = console.List(2, {});
     forged.back() ^= 1;
     receiver.Take(forged.data(), forged.size(), heard + std::chrono::seconds(5));
     EXPECT_FALSE(receiver.Ended(heard + std::chrono::milliseconds(kShowEndsAfterSilenceMs - 1)));
