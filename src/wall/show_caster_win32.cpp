@@ -74,6 +74,10 @@ namespace {
 class PrimaryMonitor {
 public:
     bool Grab(show::Picture& picture) {
+        if (!aware_) {
+            SeeRealPixels();
+            aware_ = true;
+        }
         const int width = ::GetSystemMetrics(SM_CXSCREEN);
         const int height = ::GetSystemMetrics(SM_CYSCREEN);
         if (width <= 0 || height <= 0) {
@@ -101,6 +105,19 @@ public:
     }
 
 private:
+    // The console is not dpi-aware (Windows scales its drawing): a thread of it reads a screen
+    // made small on a 125 or 150 % monitor, and its sizes so. This thread alone is made
+    // per-monitor aware, and reads the monitor's own pixels (Windows 10 1607 on; before it the
+    // picture is the scaled one).
+    static void SeeRealPixels() {
+        using SetContext = HANDLE(WINAPI*)(HANDLE);
+        auto set = reinterpret_cast<SetContext>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+        if (set != nullptr) {
+            set(reinterpret_cast<HANDLE>(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        }
+    }
+
     bool Make(int width, int height) {
         bitmap_.Close();
         memory_.Close();
@@ -135,6 +152,7 @@ private:
     platform::GdiObject<HBITMAP> bitmap_; // deleted before the memory DC it is never left in
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool aware_ = false;
 };
 
 } // namespace

@@ -2,7 +2,8 @@
 pattern window on it) to three PCs, each the real cluma-screen.exe on a loopback address of its
 own, the picture travelling as multicast on the loopback route; one of them drops the group's
 packets and gets the show over its wall connection instead. Each PC puts the pattern over the
-whole screen and holds the clicks; Stop gives the desktop back."""
+whole screen and holds the clicks; Stop gives the desktop back. One PC's screen is shown to
+the other two, not to itself; a console that ends without a word leaves no PC showing."""
 
 import os
 import subprocess
@@ -95,8 +96,8 @@ class ShowTest(E2ETestCase):
                        f"{name}'s screen server")
             self.start_agent(host, name, arguments=["--console-key", key_file])
 
-        app = self.make_app()
-        app.start()
+        self.app = self.make_app()
+        self.app.start()
         console = wait_until(lambda: self.inspector.find_window(cls=CONSOLE_CLASS), 40,
                              "the console")
         node_list = self.inspector.child(console.hwnd, NODE_LIST)
@@ -121,6 +122,11 @@ class ShowTest(E2ETestCase):
     def shows(self):
         return [w for w in self.inspector.windows() if w.title == SHOW_TITLE and w.visible]
 
+    def shows_of(self, count):
+        """The show windows, once there are as many programs' as count."""
+        shows = self.shows()
+        return shows if len({w.pid for w in shows}) == count else None
+
     def stop_and_see_each_desktop_back(self, console, servers):
         """Stop, as the console's "Stop showing" gives it (the PCs' hooks, on this one display,
         hold the console's keys too, as they would not in a room)."""
@@ -144,8 +150,8 @@ class ShowTest(E2ETestCase):
                              if h != OVER_CONNECTION), "a PC the group reached fell back")
 
         # Each PC's show window covers the whole screen, and what is on top shows the pattern.
-        shows = self.shows()
-        self.assertEqual(len({w.pid for w in shows}), 3, shows)
+        # (The windows' thread makes its window once the picture is handed to it.)
+        shows = wait_until(lambda: self.shows_of(3), 10, "a show window of each PC")
         self.assertTrue(all(w.rect == (0, 0, SCREEN[0], SCREEN[1]) for w in shows), shows)
         shot = self.artifact("show.png")
 
@@ -167,7 +173,7 @@ class ShowTest(E2ETestCase):
         xdotool("click", 1)
         wait_until(lambda: pattern.said("pressed"), 15, "the button pressed once the show ended")
 
-    def test_one_pcs_screen_is_shown_to_the_others_and_not_to_itself(self):
+    def test_one_pcs_screen_is_shown_to_the_others_and_a_console_gone_ends_the_show(self):
         servers, console, _, _, _ = self.room()
         source = 8
         # "Show this PC to the room" on PC-08's picture: Watch, then the selection's lock,
@@ -187,8 +193,14 @@ class ShowTest(E2ETestCase):
         self.assertEqual(servers[source].lines.count(
             "cluma-screen: the console 127.0.0.1 is watching this screen"), 2)
         self.assertFalse(servers[source].said("shows its screen here"))
-        self.assertEqual(len({w.pid for w in self.shows()}), 2)
-        self.stop_and_see_each_desktop_back(console, others)
+        wait_until(lambda: self.shows_of(2), 10, "a show window of each other PC")
+        # The console ends without a word (a crash, a cable): each PC ends the show by itself
+        # within its 10 s and gives the desktop back.
+        self.app.stop()
+        for host, server in others.items():
+            server.wait_for("cluma-screen: the show ended: ", 20,
+                            f"the show's end by itself on PC-{host:02d}")
+        wait_until(lambda: not self.shows(), 5, "every show window gone")
 
 
 if __name__ == "__main__":
