@@ -18,7 +18,8 @@ PCS = {7: "PC-07", 8: "PC-08", 9: "PC-09"}
 OVER_CONNECTION = 9  # drops the group's packets, as a PC behind a router would
 SHOW_TITLE = "The presenter's screen"
 QUARTERS = [(220, 20, 60), (30, 144, 255), (50, 205, 50), (255, 215, 0)]
-SHOW_ALL, STOP_SHOW = 0x7F20, 0x7F24  # the console's "Show my screen" and "Stop showing"
+# The console's "Show my screen", "Show in a window" and "Stop showing".
+SHOW_ALL, SHOW_IN_A_WINDOW, STOP_SHOW = 0x7F20, 0x7F22, 0x7F24
 WM_COMMAND = 0x0111
 
 
@@ -172,6 +173,41 @@ class ShowTest(E2ETestCase):
         self.assertFalse(pattern.said("pressed"), "a click during the show reached the button")
         xdotool("click", 1)
         wait_until(lambda: pattern.said("pressed"), 15, "the button pressed once the show ended")
+
+    def test_shown_in_a_window_each_pc_shows_the_pattern_beside_the_students_work(self):
+        servers, console, pattern, centres, button_centre = self.room()
+        self.inspector.post(console.hwnd, WM_COMMAND, SHOW_IN_A_WINDOW)
+        self.inspector.post(console.hwnd, WM_COMMAND, SHOW_ALL)
+        shows = wait_until(lambda: self.shows_of(3), 30, "a show window of each PC")
+        self.assertTrue(all(server.said("shows its screen here, in a window")
+                            for server in servers.values()))
+        # The student moves each window aside (three corners, clear of the pattern): each
+        # shows the pattern made small, where it is on the presenter's screen.
+        corners = [(SCREEN[0] // 2, 0), (0, SCREEN[1] // 2), (SCREEN[0] // 2, SCREEN[1] // 2)]
+        for window, (x, y) in zip(shows, corners):
+            self.inspector.move(window.hwnd, x, y, SCREEN[0] // 2, SCREEN[1] // 2)
+        shot = self.artifact("show-in-a-window.png")
+
+        def each_shows_the_pattern():
+            screenshot(shot)
+            for window in shows:
+                left, top, right, bottom = self.inspector.client_rect(window.hwnd)
+                width, height = right - left, bottom - top
+                fit_w, fit_h = width, SCREEN[1] * width // SCREEN[0]
+                if fit_h > height:
+                    fit_w, fit_h = SCREEN[0] * height // SCREEN[1], height
+                x0, y0 = left + (width - fit_w) // 2, top + (height - fit_h) // 2
+                if not all(close_to(pixel(shot, x0 + x * fit_w // SCREEN[0],
+                                          y0 + y * fit_h // SCREEN[1]), colour, 40)
+                           for (x, y), colour in zip(centres, QUARTERS)):
+                    return False
+            return True
+        wait_until(each_shows_the_pattern, 15, "the pattern in each PC's window", interval=0.5)
+        # The student's clicks reach the student's programs meanwhile.
+        xdotool("mousemove", *button_centre)
+        xdotool("click", 1)
+        wait_until(lambda: pattern.said("pressed"), 15, "the button pressed during the show")
+        self.stop_and_see_each_desktop_back(console, servers)
 
     def test_one_pcs_screen_is_shown_to_the_others_and_a_console_gone_ends_the_show(self):
         servers, console, _, _, _ = self.room()
