@@ -360,8 +360,8 @@ void CWallWnd::StopShow() {
             link.showSent = false;
         }
     }
+    m_caster.reset(); // sends the show's end (to the connections too) and waits for its thread
     m_fanout.DropAll();
-    m_caster.reset(); // sends the show's end to the group and waits for its thread
     m_source.reset();
     m_sourceListener.reset();
     m_tiles.EndShow();
