@@ -1,9 +1,14 @@
 #include "screen/show_player.h"
 
 #include "platform/multicast.h"
+#include "room/screen_commands.h"
 
 #include <utility>
 #include <vector>
+
+// The wall's connection carries a ticket and a packet whole: its limits are the stream's.
+static_assert(kMaxShowStartBytes >= show::kMaxShowTicketBytes);
+static_assert(kMaxShowPacketCommandBytes == show::kMaxShowPacketBytes);
 
 namespace {
 
