@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A room of PCs for showing a screen: the console and each PC in a network namespace of its
+# own, each with a veth pair into a bridge in one more namespace (IGMP snooping, the bridge its
+# own querier), IPv6 off, the console's link capped at 100 Mbit/s with tbf as a classroom's is.
+# Addresses: 10.77.0.1 the console, 10.77.0.11... the PCs; nothing else is reachable.
+# Runs, each with the same content (bench/show_bench.cpp: 1280x800 text, a twentieth changing
+# per frame at 15 fps, a new slide every 2 s, then still):
+#   multicast to 1, 10 and 30 PCs              the console's bytes per second (ip -s link)
+#   the same stream over TCP to 1, 10, 30 PCs  what sending each PC its own copy costs
+#   30 PCs, each dropping 5 % of the packets   the repair (this kernel has no sch_netem: the PCs
+#                                              drop at random themselves)
+#   bench/show_room.sh NATIVE_BUILD [CHANGE_S STILL_S]
+# Must run as root. Removes every namespace it made when it ends, however it ends.
+set -euo pipefail
+build="$1"
+change_s="${2:-8}"
+still_s="${3:-3}"
+bench="$(cd "$build" && pwd)/bench/show_bench"
+group=239.255.72.57
+port=12359
+prefix="cshow$$"
+work="$(mktemp -d)"
+pids=()
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "show_room.sh: needs root for network namespaces" >&2
+  exit 1
+fi
+
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for ns in $(ip netns list | awk '{print $1}' | grep "^$prefix" || true); do
+    ip netns del "$ns"
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+new_namespace() {
+  ip netns add "$1"
+  ip netns exec "$1" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 \
+    net.ipv6.conf.default.disable_ipv6=1
+  ip -n "$1" link set lo up
+}
+
+# One host: a namespace, its veth into the bridge, its address, multicast through its veth.
+add_host() { # add_host NAMESPACE BRIDGE_PORT ADDRESS
+  new_namespace "$1"
+  ip link add eth0 netns "$1" type veth peer name "$2" netns "${prefix}br"
+  ip -n "$1" addr add "$3/24" dev eth0
+  ip -n "$1" link set eth0 up
+  ip -n "$1" route add 224.0.0.0/4 dev eth0
+  ip -n "${prefix}br" link set "$2" master br0 up
+}
+
+build_room() { # build_room PCS
+  new_namespace "${prefix}br"
+  ip -n "${prefix}br" link add br0 type bridge mcast_snooping 1 mcast_querier 1
+  ip -n "${prefix}br" link set br0 up
+  add_host "${prefix}s" bs 10.77.0.1
+  tc -n "${prefix}s" qdisc add dev eth0 root tbf rate 100mbit burst 32kb latency 50ms
+  for i in $(seq 1 "$1"); do
+    add_host "${prefix}r$i" "b$i" "10.77.0.$((10 + i))"
+  done
+}
+
+tear_down() {
+  for ns in $(ip netns list | awk '{print $1}' | grep "^$prefix" || true); do
+    ip netns del "$ns"
+  done
+}
+
+sent_bytes() { # the console's transmitted bytes, as its namespace counts them
+  ip -n "${prefix}s" -s link show dev eth0 | awk '/TX:/ {getline; print $1; exit}'
+}
+
+run() { # run PCS DROP [tcp]
+  local pcs="$1" drop="$2" mode="${3:-}" dir
+  dir="$(mktemp -d "$work/run.XXXX")"
+  build_room "$pcs"
+  local before
+  before="$(sent_bytes)"
+  ip netns exec "${prefix}s" "$bench" send "$group" "$port" 10.77.0.1 "$dir" "$pcs" \
+    "$change_s" "$still_s" $mode &
+  local sender=$!
+  pids=("$sender")
+  local receivers=()
+  for i in $(seq 1 "$pcs"); do
+    if [ "$mode" = tcp ]; then
+      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+        "$dir" "pc$i" "$drop" tcp 10.77.0.1 &
+    else
+      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+        "$dir" "pc$i" "$drop" &
+    fi
+    receivers+=($!)
+    pids+=($!)
+  done
+  wait "$sender"
+  for pid in "${receivers[@]}"; do
+    wait "$pid" || echo "a PC's receiver failed" >&2
+  done
+  pids=()
+  local after wall
+  after="$(sent_bytes)"
+  wall="$(awk '/^wall_s/ {print $2}' "$dir/sender.log")"
+  echo "-- ${mode:-multicast}, $pcs PCs, ${drop} of packets dropped by each PC"
+  awk -v b=$((after - before)) -v w="$wall" \
+    'BEGIN {printf "console sent %.2f Mbit/s (%.0f bytes/s, ip -s link)\n", b * 8 / w / 1e6, b / w}'
+  "$bench" summary "$dir"
+  tear_down
+}
+
+echo "== Showing a screen to a room (namespaces; console link 100 Mbit/s with tbf)"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for pcs in 1 10 30; do
+  run "$pcs" 0
+done
+for pcs in 1 10 30; do
+  run "$pcs" 0 tcp
+done
+run 30 0.05
