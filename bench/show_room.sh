@@ -76,12 +76,24 @@ sent_bytes() { # the console's transmitted bytes, as its namespace counts them
   ip -n "${prefix}s" -s link show dev eth0 | awk '/TX:/ {getline; print $1; exit}'
 }
 
+# Packets the kernel dropped for want of CPU on this machine (all its cores): the bridge
+# copies each packet to every PC in software, which a real switch does in hardware.
+softnet_drops() {
+  local total=0 dropped
+  for dropped in $(awk '{print $2}' /proc/net/softnet_stat); do
+    total=$((total + 16#$dropped))
+  done
+  echo "$total"
+}
+
 run() { # run PCS DROP [tcp]
   local pcs="$1" drop="$2" mode="${3:-}" dir
   dir="$(mktemp -d "$work/run.XXXX")"
   build_room "$pcs"
-  local before
+  local before drops_before load
   before="$(sent_bytes)"
+  drops_before="$(softnet_drops)"
+  load="$(cut -d' ' -f1 /proc/loadavg)"
   ip netns exec "${prefix}s" "$bench" send "$group" "$port" 10.77.0.1 "$dir" "$pcs" \
     "$change_s" "$still_s" $mode &
   local sender=$!
@@ -109,6 +121,9 @@ run() { # run PCS DROP [tcp]
   echo "-- ${mode:-multicast}, $pcs PCs, ${drop} of packets dropped by each PC"
   awk -v b=$((after - before)) -v w="$wall" \
     'BEGIN {printf "console sent %.2f Mbit/s (%.0f bytes/s, ip -s link)\n", b * 8 / w / 1e6, b / w}'
+  echo "machine: load $load at the start; the console's link shaper dropped" \
+    "$(tc -n "${prefix}s" -s qdisc show dev eth0 | awk '/dropped/ {sub(",", "", $7); print $7; exit}')" \
+    "packets; the kernel dropped $(($(softnet_drops) - drops_before)) for want of CPU"
   "$bench" summary "$dir"
   tear_down
 }
