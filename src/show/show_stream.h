@@ -70,7 +70,9 @@ public:
 
     ShowTicket Ticket(const std::string& group, std::uint16_t port, bool inWindow) const;
     // Sends what changed since the last frame, plus its share of the whole-picture refresh, and
-    // a heartbeat; any size change sends all. A picture over the limits above, or whose pixels
+    // a heartbeat; any size change sends all. Call it at a steady rate (15 a second) whether or
+    // not the screen changed: the repair of lost packets and the heartbeat ride on it, and a PC
+    // gets the whole picture within RefreshFrames() calls. A picture over the limits above, or whose pixels
     // do not match its size, is not sent (false).
     bool Frame(const Picture& picture);
     // A sealed "show ended" packet (sent a few times).
