@@ -5,7 +5,8 @@
 //       check-and-draw time per frame, packets and bytes per frame, and a whole new slide's
 //       cost; 1280x800 text, a twentieth of it (a band of 40 rows) changing every frame
 //   show_bench send GROUP PORT LOCAL DIR PCS CHANGE_S STILL_S [tcp]
-//       the console: waits for PCS receivers to say they are ready (DIR/ready.*), then shows
+//       the console: waits for the room to be ready (DIR/go, made by bench/show_room.sh once
+//       the PCS receivers have joined and the switch lists them), then shows
 //       15 frames a second for CHANGE_S seconds (the band changing, a new slide every 2 s),
 //       then STILL_S seconds of the same picture, then ends the show. With "tcp" it sends the
 //       same stream to each PC over a TCP connection of its own (LOCAL:PORT) instead of once
@@ -139,8 +140,12 @@ int Local(int frames) {
     double before = bench::ProcessCpuMs();
     PaintFrame(picture, kSlideEveryFrames * 7, true);
     sender.Frame(picture);
-    std::printf("  a new slide: %zu packets, %zu bytes, %.1f ms CPU to code and seal\n",
-                packets.size(), bytes, bench::ProcessCpuMs() - before);
+    double sent = bench::ProcessCpuMs();
+    for (auto& p : packets)
+        receiver.Take(p.data(), p.size(), Clock::now());
+    std::printf("  a new slide: %zu packets, %zu bytes; %.1f ms CPU to code and seal, %.1f ms "
+                "for a PC to check and draw\n",
+                packets.size(), bytes, sent - before, bench::ProcessCpuMs() - sent);
     return 0;
 }
 
@@ -164,6 +169,26 @@ long PeakKb() {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
+    return -1;
+}
+
+// Datagrams this network namespace dropped because a socket's buffer was full.
+long UdpReceiveBufferErrors() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string line, names;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        std::istringstream name(names), value(line);
+        std::string n, v;
+        while (name >> n && value >> v)
+            if (n == "RcvbufErrors")
+                return std::stol(v);
+    }
     return -1;
 }
 
@@ -259,16 +284,11 @@ int Send(const std::string& group, std::uint16_t port, const std::string& local,
             copies.push_back(platform::Accept(listener, peer));
         }
     }
-    // The PCs say they have joined; waits at most 60 s for them.
+    // The room is ready (every PC joined, and the switch knows it: DIR/go); waits at most 60 s.
     const auto waitUntil = Clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        int ready = 0;
-        for (auto& entry : std::filesystem::directory_iterator(dir))
-            ready += entry.path().filename().string().rfind("ready.", 0) == 0 ? 1 : 0;
-        if (ready >= pcs)
-            break;
+    while (!std::filesystem::exists(dir + "/go")) {
         if (Clock::now() > waitUntil) {
-            std::fprintf(stderr, "send: only %d of %d PCs ready after 60 s\n", ready, pcs);
+            std::fprintf(stderr, "send: the room was not ready after 60 s\n");
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -343,19 +363,27 @@ int Receive(const std::string& group, std::uint16_t port, const std::string& loc
     auto lastPacket = Clock::now();
     std::uint8_t packet[2048];
     const show::Picture& shown = receiver.Shown();
-    while (!receiver.Ended(Clock::now()) && Clock::now() - lastPacket < std::chrono::seconds(15)) {
+    const char* stopped = "silence";
+    while (Clock::now() - lastPacket < std::chrono::seconds(15)) {
+        if (receiver.Ended(Clock::now())) {
+            stopped = "ended";
+            break;
+        }
         int size = 0;
         if (tcp) {
             std::uint8_t length[2];
-            if (!ReadAll(stream, length, 2))
-                break;
-            size = length[0] | (length[1] << 8);
-            if (size > int(sizeof packet) || !ReadAll(stream, packet, std::size_t(size)))
-                break;
+            size = ReadAll(stream, length, 2) ? length[0] | (length[1] << 8) : -1;
+            if (size > int(sizeof packet) ||
+                (size > 0 && !ReadAll(stream, packet, std::size_t(size))))
+                size = -1;
         } else {
             size = multicast.Receive(packet, sizeof packet, 500);
-            if (size < 0)
-                break;
+        }
+        if (size < 0) {
+            stopped = "error";
+            break;
+        }
+        if (!tcp) {
             if (size == 0)
                 continue;
         }
@@ -389,7 +417,8 @@ int Receive(const std::string& group, std::uint16_t port, const std::string& loc
         << HashOf(shown) << "\npackets " << packets << "\ndropped " << dropped << "\ncpu_ms "
         << bench::ProcessCpuMs() - cpuStart << "\npeak_kb " << PeakKb() << "\nmalformed "
         << counted.malformed << "\nforged " << counted.forged << "\nreplayed " << counted.replayed
-        << "\nunverified " << counted.unverified << "\n";
+        << "\nunverified " << counted.unverified << "\nstopped_" << stopped << " 1\noverflows "
+        << UdpReceiveBufferErrors() << "\n";
     WriteFile(dir + "/" + name + ".log", log.str());
     return 0;
 }
@@ -475,9 +504,17 @@ int Summary(const std::string& dir) {
         forged += pc.values["forged"];
         unverified += pc.values["unverified"];
     }
-    double arrived = 0;
-    for (Log& pc : pcs)
+    double arrived = 0, overflows = 0, ended = 0, silent = 0, failed = 0;
+    for (Log& pc : pcs) {
         arrived += pc.values["packets"];
+        overflows += pc.values["overflows"];
+        ended += pc.values["stopped_ended"];
+        silent += pc.values["stopped_silence"];
+        failed += pc.values["stopped_error"];
+    }
+    std::printf("PCs that saw the end: %.0f, fell silent: %.0f, failed: %.0f; datagrams lost to "
+                "full socket buffers, all PCs: %.0f\n",
+                ended, silent, failed, overflows);
     std::printf("packets: %.0f sent, a PC received %.1f %% of them on average (before its own "
                 "drops); refused on all PCs: %.0f malformed, %.0f forged; %.0f unverified\n",
                 sender.values["packets"],

@@ -57,7 +57,12 @@ add_host() { # add_host NAMESPACE BRIDGE_PORT ADDRESS
 
 build_room() { # build_room PCS
   new_namespace "${prefix}br"
-  ip -n "${prefix}br" link add br0 type bridge mcast_snooping 1 mcast_querier 1
+  # IGMPv3: a version 2 query makes the PCs answer in version 2, whose report goes to the group
+  # itself, so that a PC that hears another's answer keeps its own (and the bridge never lists
+  # it). Asked every 2 s, answers within 1 s: a PC missing from the list is back in it soon.
+  ip -n "${prefix}br" link add br0 type bridge mcast_snooping 1 mcast_querier 1 \
+    mcast_igmp_version 3 mcast_query_interval 200 mcast_query_response_interval 100 \
+    mcast_startup_query_interval 100 mcast_startup_query_count 3
   ip -n "${prefix}br" link set br0 up
   add_host "${prefix}s" bs 10.77.0.1
   tc -n "${prefix}s" qdisc add dev eth0 root tbf rate 100mbit burst 32kb latency 50ms
@@ -86,6 +91,24 @@ softnet_drops() {
   echo "$total"
 }
 
+# Waits (at most 60 s) until every PC says it listens and, for multicast, the bridge lists each
+# PC's port as a member of the group; then lets the console start.
+wait_for_room() { # wait_for_room DIR PCS MODE
+  local tries=0 ready members
+  while [ $tries -lt 600 ]; do
+    ready="$(find "$1" -name 'ready.*' | wc -l)"
+    members="$(bridge -n "${prefix}br" mdb show | grep -c "grp $group" || true)"
+    if [ "$ready" -ge "$2" ] && { [ "$3" = tcp ] || [ "$members" -ge "$2" ]; }; then
+      touch "$1/go"
+      return 0
+    fi
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  echo "the room was not ready after 60 s: $ready PCs listening, $members in the bridge's list" >&2
+  touch "$1/go"
+}
+
 run() { # run PCS DROP [tcp]
   local pcs="$1" drop="$2" mode="${3:-}" dir
   dir="$(mktemp -d "$work/run.XXXX")"
@@ -94,33 +117,40 @@ run() { # run PCS DROP [tcp]
   before="$(sent_bytes)"
   drops_before="$(softnet_drops)"
   load="$(cut -d' ' -f1 /proc/loadavg)"
-  ip netns exec "${prefix}s" "$bench" send "$group" "$port" 10.77.0.1 "$dir" "$pcs" \
+  # The console runs above the PCs and the machine's other work: in a room it has a machine of
+  # its own.
+  ip netns exec "${prefix}s" nice -n -5 "$bench" send "$group" "$port" 10.77.0.1 "$dir" "$pcs" \
     "$change_s" "$still_s" $mode &
   local sender=$!
   pids=("$sender")
   local receivers=()
+  local i
   for i in $(seq 1 "$pcs"); do
+    # The PCs run below the console's priority: in a room each is a machine of its own, here
+    # 30 of them share this machine's cores with the console.
     if [ "$mode" = tcp ]; then
-      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+      ip netns exec "${prefix}r$i" nice -n 5 "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
         "$dir" "pc$i" "$drop" tcp 10.77.0.1 &
     else
-      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+      ip netns exec "${prefix}r$i" nice -n 5 "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
         "$dir" "pc$i" "$drop" &
     fi
     receivers+=($!)
     pids+=($!)
   done
+  wait_for_room "$dir" "$pcs" "$mode"
   wait "$sender"
   for pid in "${receivers[@]}"; do
     wait "$pid" || echo "a PC's receiver failed" >&2
   done
   pids=()
-  local after wall
+  local after frames
   after="$(sent_bytes)"
-  wall="$(awk '/^wall_s/ {print $2}' "$dir/sender.log")"
+  frames="$(awk '/^frames/ {print $2}' "$dir/sender.log")"
   echo "-- ${mode:-multicast}, $pcs PCs, ${drop} of packets dropped by each PC"
-  awk -v b=$((after - before)) -v w="$wall" \
-    'BEGIN {printf "console sent %.2f Mbit/s (%.0f bytes/s, ip -s link)\n", b * 8 / w / 1e6, b / w}'
+  # Per second of the show at 15 frames a second, whatever the console's own pace was.
+  awk -v b=$((after - before)) -v f="$frames" 'BEGIN {printf "console sent %d bytes (ip -s link):" \
+    " %.2f Mbit/s, %.0f bytes/s at 15 fps\n", b, b * 8 * 15 / f / 1e6, b * 15 / f}'
   echo "machine: load $load at the start; the console's link shaper dropped" \
     "$(tc -n "${prefix}s" -s qdisc show dev eth0 | awk '/dropped/ {sub(",", "", $7); print $7; exit}')" \
     "packets; the kernel dropped $(($(softnet_drops) - drops_before)) for want of CPU"
