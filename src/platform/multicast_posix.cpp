@@ -18,6 +18,10 @@ namespace {
 // doubles the value given.
 constexpr int kSendBufferBytes = 32 * 1024;
 
+// A new slide arrives as a burst of a few hundred packets; the buffer holds it while the PC's
+// thread is busy drawing (the system may cap it lower).
+constexpr int kReceiveBufferBytes = 1024 * 1024;
+
 bool Fail(int& error) {
     error = errno;
     return false;
@@ -114,7 +118,9 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = groupAddress;
     membership.imr_interface.s_addr = local;
+    const int buffer = kReceiveBufferBytes;
     if (::setsockopt(socket.Native(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::setsockopt(socket.Native(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer) != 0 ||
         ::setsockopt(socket.Native(), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) != 0 ||
         ::bind(socket.Native(), reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
         ::setsockopt(socket.Native(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership,

@@ -22,6 +22,10 @@ static_assert(IP_MULTICAST_IF == 9 && IP_MULTICAST_TTL == 10 && IP_MULTICAST_LOO
 // sender instead of dropping what overflows it.
 constexpr int kSendBufferBytes = 64 * 1024;
 
+// A new slide arrives as a burst of a few hundred packets; the buffer holds it while the PC's
+// thread is busy drawing (the system may cap it lower).
+constexpr int kReceiveBufferBytes = 1024 * 1024;
+
 bool Fail(int& error) {
     error = ::WSAGetLastError();
     return false;
@@ -114,7 +118,9 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = groupAddress;
     membership.imr_interface.s_addr = local;
+    const int buffer = kReceiveBufferBytes;
     if (!SetOption(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) ||
+        !SetOption(socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer) ||
         ::bind(socket.Native(), reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
         !SetOption(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) ||
         !SetNonBlocking(socket, true))

@@ -58,6 +58,7 @@ struct ShowSender::State {
     // vouch for them.
     std::vector<std::uint8_t> tilePackets;
     std::vector<std::size_t> tileEnds;
+    std::uint32_t listSentInFrame = 0;
 
     wire::Header HeaderOf(wire::Kind kind) {
         wire::Header header;
@@ -97,13 +98,18 @@ struct ShowSender::State {
                 wire::PartSize(streamBytes, part), streamKey, tilePackets.data() + start);
             tilePackets.resize(start + length);
             tileEnds.push_back(start + length);
+            // A full list goes out with its packets at once: a new slide's first tiles are on
+            // the wire while the rest are still being coded.
+            if (tileEnds.size() == wire::kMaxListEntries)
+                SendQueued();
         }
     }
 
-    // The frame's signed lists (each twice: a lost list would lose every packet it vouches
-    // for), then the tile packets themselves. A frame without tiles still sends one empty list:
-    // the heartbeat that keeps a still show alive.
+    // The signed lists of the tile packets queued (each twice: a lost list would lose every
+    // packet it vouches for), then the packets themselves. A frame without tiles still sends
+    // one empty list: the heartbeat that keeps a still show alive.
     void SendQueued() {
+        listSentInFrame = frame;
         const std::size_t count = tileEnds.size();
         const std::uint64_t firstTile = count == 0 ? 0 : nextPacket - count;
         std::vector<std::uint8_t> list;
@@ -226,7 +232,8 @@ bool ShowSender::Frame(const Picture& picture) {
         s.QueueTile(s.refreshCursor);
         s.refreshCursor = (s.refreshCursor + 1) % tiles;
     }
-    s.SendQueued();
+    if (!s.tileEnds.empty() || s.listSentInFrame != s.frame)
+        s.SendQueued();
     return true;
 }
 

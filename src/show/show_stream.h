@@ -3,8 +3,10 @@
 // over its keyed connection and rebuilds the picture. The same packets can travel over a PC's
 // TCP connection when multicast does not reach it.
 //
-// A packet is dropped (and counted) unless it is well formed, signed with the show's own key,
-// new (not replayed) and inside the picture; nothing from a dropped packet reaches a pixel.
+// A packet is dropped (and counted) unless it is well formed, vouched for by the show's own
+// key, new (not replayed) and inside the picture; nothing from a dropped packet reaches a pixel.
+// A sender or a receiver is used by one thread at a time (its caller locks if it shares one);
+// Shown() is the receiver's own picture, valid until its next Take.
 #pragma once
 
 #include <array>
@@ -70,8 +72,10 @@ public:
 
     ShowTicket Ticket(const std::string& group, std::uint16_t port, bool inWindow) const;
     // Sends what changed since the last frame, plus its share of the whole-picture refresh, and
-    // a heartbeat; any size change sends all. A picture over the limits above, or whose pixels
-    // do not match its size, is not sent (false).
+    // a heartbeat; any size change sends all. Call it at a steady rate (15 a second) whether or
+    // not the screen changed: the repair of lost packets and the heartbeat ride on it, and a PC
+    // gets the whole picture within RefreshFrames() calls. A picture over the limits above, or
+    // whose pixels do not match its size, is not sent (false).
     bool Frame(const Picture& picture);
     // A sealed "show ended" packet (sent a few times).
     void End();

@@ -216,7 +216,7 @@ TEST(ShowPackets, WhatTheConsoleDidNotSendJustSoIsDroppedCountedAndNeverShown) {
         {"a vouched header changed",
          [](ShownTwice& s) { return WithHeader(s.FreshTile(), [](auto& h) { h.frame += 1; }); },
          Count::forged},
-        {"a packet taken before", [](ShownTwice& s) { return s.second.at(2); }, Count::replayed},
+        {"a list taken before", [](ShownTwice& s) { return s.second.at(0); }, Count::replayed},
         {"a late part of a tile replaced since", [](ShownTwice& s) { return s.late.at(0); },
          Count::replayed},
     };

@@ -59,6 +59,11 @@ TEST(ShowRepair, APcLosingOnePacketInTwentyOrJoiningLateShowsTheSourceWithinOneR
     EXPECT_TRUE(late->Complete());
     EXPECT_EQ(lossy.Counters().malformed + lossy.Counters().forged + lossy.Counters().replayed, 0u);
 
+    // A picture beyond the limits, or whose pixels do not fill it, is not sent.
+    EXPECT_FALSE(sender.Frame(Picture{10, 10, std::vector<std::uint32_t>(99)}));
+    EXPECT_FALSE(
+        sender.Frame(Picture{kMaxShowSide + 1, 1, std::vector<std::uint32_t>(kMaxShowSide + 1)}));
+    EXPECT_TRUE(caught.empty());
     // A new size is sent whole at once.
     source = TextPage(300, 200, 9);
     sender.Frame(source);
