@@ -52,7 +52,10 @@ void ShowCaster::Run() {
     std::unique_lock<std::mutex> hold(lock_);
     while (!stop_) {
         hold.unlock();
-        if (grab_(picture)) {
+        // At a steady rate whether or not the screen changed, or could be read: the repair of
+        // lost packets and the PCs' heartbeat ride on each frame (the last picture again when
+        // the screen cannot be read now, as behind the secure desktop).
+        if (grab_(picture) || picture.width > 0) {
             sender_->Frame(picture);
         }
         hold.lock();
