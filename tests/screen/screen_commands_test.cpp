@@ -346,25 +346,27 @@ TEST(ScreenCommands, ACommandThatCannotBeReadEndsItsConnectionOnly) {
 
 // The console shows its screen: a ticket the PC cannot read shows nothing; with nothing from the
 // room's group (dropped here) the PC asks for the packets over the console's connection within
-// its wait, shows the picture whole once it has all of it, in a window as the ticket asks, and
-// gives the desktop back at the stop.
+// its wait, shows the picture whole once it has all of it, in a window as the ticket asks, goes
+// on through a reconnect that sends the same ticket, and gives the desktop back at the stop.
 TEST(ScreenCommands, AShowComesOverTheConnectionWithoutMulticastAndEndsAtTheStop) {
     RecordedStudent student;
     RunningServer pc(&student);
     ASSERT_TRUE(pc.started);
-    StateRecorder console;
-    VncConnection connection(pc.Console(), console);
+    StateRecorder console, again;
+    std::mutex connectionLock; // the sender's sink and the test's reconnect
+    auto connection = std::make_unique<VncConnection>(pc.Console(), console);
     ASSERT_TRUE(console.WaitForState(Room({})));
     std::atomic<bool> forward{false};
     show::ShowSender sender([&](const std::uint8_t* packet, std::size_t size) {
+        std::lock_guard<std::mutex> hold(connectionLock);
         if (forward) {
-            connection.SendCommand({ScreenCommandKind::showPacket,
-                                    std::string(reinterpret_cast<const char*>(packet), size)});
+            connection->SendCommand({ScreenCommandKind::showPacket,
+                                     std::string(reinterpret_cast<const char*>(packet), size)});
         }
     });
-    connection.SendCommand({ScreenCommandKind::showStart, "not a ticket"});
-    connection.SendCommand({ScreenCommandKind::showStart,
-                            show::EncodeShowTicket(sender.Ticket(kShowGroup, kShowPort, true))});
+    const std::string ticket = show::EncodeShowTicket(sender.Ticket(kShowGroup, kShowPort, true));
+    connection->SendCommand({ScreenCommandKind::showStart, "not a ticket"});
+    connection->SendCommand({ScreenCommandKind::showStart, ticket});
     ScreenState showing = Room({});
     showing.showing = true;
     ASSERT_TRUE(console.WaitForState(showing));
@@ -382,15 +384,25 @@ TEST(ScreenCommands, AShowComesOverTheConnectionWithoutMulticastAndEndsAtTheStop
     }
     ASSERT_TRUE(shown && *shown == picture) << "the picture never came whole";
     EXPECT_TRUE(student.shownInWindow);
-    connection.SendCommand({ScreenCommandKind::showStop, ""});
-    EXPECT_TRUE(console.WaitForState(Room({})));
-    connection.Stop();
+    // The wall's connection comes back (a reconnect) and sends the ticket again: the show goes
+    // on as it was.
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        connection = std::make_unique<VncConnection>(pc.Console(), again);
+    }
+    ASSERT_TRUE(again.WaitForState(showing));
+    connection->SendCommand({ScreenCommandKind::showStart, ticket});
+    connection->SendCommand({ScreenCommandKind::showStop, ""});
+    EXPECT_TRUE(again.WaitForState(Room({})));
+    connection->Stop();
     pc.Stop();
     EXPECT_EQ(student.Seen(), std::vector<std::string>{"show ended"});
+    const std::string log = pc.log.str();
     for (const char* line : {"sent a show this screen server cannot read",
                              "shows its screen here, in a window", "stopped showing its screen"}) {
-        EXPECT_NE(pc.log.str().find(line), std::string::npos) << line << "\n" << pc.log.str();
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+    EXPECT_EQ(log.find("shows its screen here"), log.rfind("shows its screen here")) << log;
 }
 
 // A server that shows no lock (the room's Linux PCs serve through another program) never
