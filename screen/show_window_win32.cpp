@@ -55,9 +55,9 @@ bool ShowWindow::Make(bool inWindow) {
         // Half the primary monitor's work area, centred: beside the student's own work.
         const RECT work = PrimaryWorkArea();
         const int width = Width(work) / 2, height = Height(work) / 2;
-        window_ = OwnedWindow(::CreateWindowExW(
-            0, kShowClass, kShowTitle, WS_OVERLAPPEDWINDOW, work.left + width / 2,
-            work.top + height / 2, width, height, nullptr, nullptr, instance_, nullptr));
+        window_ = OwnedWindow(::CreateWindowExW(0, kShowClass, kShowTitle, WS_OVERLAPPEDWINDOW,
+                                                work.left + width / 2, work.top + height / 2, width,
+                                                height, nullptr, nullptr, instance_, nullptr));
         if (window_) {
             ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
         }
@@ -65,8 +65,8 @@ bool ShowWindow::Make(bool inWindow) {
     }
     const RECT screen = VirtualScreen();
     window_ = OwnedWindow(::CreateWindowExW(
-        WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kShowClass, kShowTitle, WS_POPUP, screen.left,
-        screen.top, Width(screen), Height(screen), nullptr, nullptr, instance_, nullptr));
+        WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kShowClass, kShowTitle, WS_POPUP, screen.left, screen.top,
+        Width(screen), Height(screen), nullptr, nullptr, instance_, nullptr));
     if (window_) {
         ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
     }
