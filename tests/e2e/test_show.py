@@ -15,7 +15,7 @@ from harness import (CONSOLE_CLASS, NODE_LIST, SCREEN, WINE, E2ETestCase, pixel,
                      screenshot, wait_until, wine_env, xdotool)
 
 PCS = {7: "PC-07", 8: "PC-08", 9: "PC-09"}
-OVER_CONNECTION = 9  # drops the group's packets, as a PC behind a router would
+OVER_CONNECTION = 7  # drops the group's packets, as a PC behind a router would
 SHOW_TITLE = "The presenter's screen"
 QUARTERS = [(220, 20, 60), (30, 144, 255), (50, 205, 50), (255, 215, 0)]
 # The console's "Show my screen", "Show in a window" and "Stop showing".
@@ -46,6 +46,18 @@ class Output:
 
     def line(self, prefix):
         return next((line for line in list(self.lines) if line.startswith(prefix)), None)
+
+
+def first_caption_width(shot):
+    """How wide the caption beneath the wall's first picture is drawn (its light text on the
+    console's dark backdrop), in pixels."""
+    left, top, width, height = 172, 363, 420, 18  # beneath the first of two columns' pictures
+    text = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                           "-depth", "8", "txt:-"], check=True, capture_output=True,
+                          text=True).stdout
+    light = [int(line.split(",")[0]) for line in text.splitlines()[1:]
+             if min(int(line.split("#")[1][i:i + 2], 16) for i in (0, 2, 4)) >= 200]
+    return max(light) - min(light) if light else 0
 
 
 def close_to(seen, wanted, tolerance=24):
@@ -203,6 +215,13 @@ class ShowTest(E2ETestCase):
                     return False
             return True
         wait_until(each_shows_the_pattern, 15, "the pattern in each PC's window", interval=0.5)
+        # PC-07, the first picture, gets the show over its connection, and its caption says so:
+        # "PC-07 (showing over its connection)" is more than twice as wide as "PC-07 (showing)".
+        def caption_says_so():
+            screenshot(shot)
+            return first_caption_width(shot) > 150
+        wait_until(caption_says_so, 10, "PC-07's caption to say it shows over its connection",
+                   interval=0.5)
         # The student's clicks reach the student's programs meanwhile.
         xdotool("mousemove", *button_centre)
         xdotool("click", 1)
