@@ -136,16 +136,28 @@ int Local(int frames) {
                 double(bytes) / frames * kFps * 8 / 1e6);
     std::printf("  picture equal to the source: %s\n",
                 HashOf(receiver.Shown()) == HashOf(picture) ? "yes" : "NO");
-    bytes = 0;
-    double before = bench::ProcessCpuMs();
-    PaintFrame(picture, kSlideEveryFrames * 7, true);
-    sender.Frame(picture);
-    double sent = bench::ProcessCpuMs();
-    for (auto& p : packets)
-        receiver.Take(p.data(), p.size(), Clock::now());
+    // Ten new slides, for clocks that count CPU in steps of 15.6 ms (Windows).
+    constexpr int kSlides = 10;
+    std::size_t slidePackets = 0, slideBytes = 0;
+    double codeMs = 0, drawMs = 0;
+    for (int slide = 1; slide <= kSlides; ++slide) {
+        packets.clear();
+        bytes = 0;
+        double before = bench::ProcessCpuMs();
+        PaintFrame(picture, kSlideEveryFrames * (7 + slide), true);
+        sender.Frame(picture);
+        double sent = bench::ProcessCpuMs();
+        for (auto& p : packets)
+            receiver.Take(p.data(), p.size(), Clock::now());
+        codeMs += sent - before;
+        drawMs += bench::ProcessCpuMs() - sent;
+        slidePackets += packets.size();
+        slideBytes += bytes;
+    }
     std::printf("  a new slide: %zu packets, %zu bytes; %.1f ms CPU to code and seal, %.1f ms "
-                "for a PC to check and draw\n",
-                packets.size(), bytes, sent - before, bench::ProcessCpuMs() - sent);
+                "for a PC to check and draw (%d slides)\n",
+                slidePackets / kSlides, slideBytes / kSlides, codeMs / kSlides, drawMs / kSlides,
+                kSlides);
     return 0;
 }
 

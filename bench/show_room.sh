@@ -126,13 +126,13 @@ run() { # run PCS DROP [tcp]
   local receivers=()
   local i
   for i in $(seq 1 "$pcs"); do
-    # The PCs run below the console's priority: in a room each is a machine of its own, here
-    # 30 of them share this machine's cores with the console.
+    # The PCs run below the console's priority (above): in a room each is a machine of its
+    # own, here 30 of them share this machine's cores with the console.
     if [ "$mode" = tcp ]; then
-      ip netns exec "${prefix}r$i" nice -n 5 "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
         "$dir" "pc$i" "$drop" tcp 10.77.0.1 &
     else
-      ip netns exec "${prefix}r$i" nice -n 5 "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
+      ip netns exec "${prefix}r$i" "$bench" receive "$group" "$port" "10.77.0.$((10 + i))" \
         "$dir" "pc$i" "$drop" &
     fi
     receivers+=($!)

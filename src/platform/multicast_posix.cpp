@@ -136,25 +136,23 @@ int MulticastReceiver::Receive(std::uint8_t* buffer, std::size_t capacity, int t
     for (;;) {
         if (stop != nullptr && stop->load())
             return 0;
+        // Reads first and waits only when nothing is there: during a show datagrams come
+        // hundreds a second, and a wait before each would double the calls.
+        // MSG_TRUNC: the datagram's whole length, so that a longer one is told from a full one.
+        ssize_t size = ::recv(socket_.Native(), buffer, capacity, MSG_TRUNC | MSG_DONTWAIT);
+        if (size > 0 && static_cast<std::size_t>(size) <= capacity)
+            return static_cast<int>(size);
+        if (size < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return -1;
+        if (size >= 0 && std::chrono::steady_clock::now() < deadline)
+            continue; // empty or too long: dropped
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return 0;
-        Wait wait = WaitReadable(socket_, static_cast<int>(std::min<long long>(left.count(), 100)));
-        if (wait == Wait::failed)
+        if (WaitReadable(socket_, static_cast<int>(std::min<long long>(left.count(), 100))) ==
+            Wait::failed)
             return -1;
-        if (wait == Wait::timeout)
-            continue;
-        // MSG_TRUNC: the datagram's whole length, so that a longer one is told from a full one.
-        ssize_t size = ::recv(socket_.Native(), buffer, capacity, MSG_TRUNC | MSG_DONTWAIT);
-        if (size < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (static_cast<std::size_t>(size) > capacity || size == 0)
-            continue;
-        return static_cast<int>(size);
     }
 }
 

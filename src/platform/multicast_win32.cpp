@@ -135,28 +135,29 @@ int MulticastReceiver::Receive(std::uint8_t* buffer, std::size_t capacity, int t
     for (;;) {
         if (stop != nullptr && stop->load())
             return 0;
+        // Reads first (the socket does not block) and waits only when nothing is there.
+        int size = ::recv(socket_.Native(), reinterpret_cast<char*>(buffer),
+                          static_cast<int>(std::min<std::size_t>(capacity, 65536)), 0);
+        if (size > 0)
+            return size;
+        if (size < 0) {
+            int error = ::WSAGetLastError();
+            // A longer datagram than the buffer (dropped), or a connection reset reported for
+            // an earlier send: neither ends the wait.
+            if (error != WSAEMSGSIZE && error != WSAECONNRESET && error != WSAEWOULDBLOCK)
+                return -1;
+            if (error != WSAEWOULDBLOCK && std::chrono::steady_clock::now() < deadline)
+                continue;
+        } else if (std::chrono::steady_clock::now() < deadline) {
+            continue; // empty: dropped
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return 0;
-        Wait wait = WaitReadable(socket_, static_cast<int>(std::min<long long>(left.count(), 100)));
-        if (wait == Wait::failed)
+        if (WaitReadable(socket_, static_cast<int>(std::min<long long>(left.count(), 100))) ==
+            Wait::failed)
             return -1;
-        if (wait == Wait::timeout)
-            continue;
-        int size = ::recv(socket_.Native(), reinterpret_cast<char*>(buffer),
-                          static_cast<int>(std::min<std::size_t>(capacity, 65536)), 0);
-        if (size < 0) {
-            int error = ::WSAGetLastError();
-            // A longer datagram than the buffer (dropped), one not there after all, or a
-            // connection reset reported for an earlier send: none ends the wait.
-            if (error == WSAEMSGSIZE || error == WSAEWOULDBLOCK || error == WSAECONNRESET)
-                continue;
-            return -1;
-        }
-        if (size == 0)
-            continue;
-        return size;
     }
 }
 

@@ -18,6 +18,11 @@ constexpr int kRefreshFrames = 10;
 // tile lost once is then repaired within a few frames, well before its turn in the refresh,
 // and a tile that changes every frame costs nothing more.
 constexpr std::uint32_t kResendAfterFrames[] = {1, 2, 4};
+// What the resends and the refresh may add to a frame: 64 KB, 7.9 Mbit/s at 15 frames a
+// second. Text, slides and desktops code to a few hundred KB, so their refresh keeps its pace;
+// a photograph codes (losslessly) to megabytes, and its refresh then takes longer instead of
+// filling the room's link with repairs.
+constexpr std::size_t kRepairBytesPerFrame = 64 * 1024;
 // Each frame's signed lists go out this many times.
 constexpr int kListCopies = 2;
 // The end of a show goes out this many times: one lost packet must not leave a PC showing.
@@ -77,10 +82,11 @@ struct ShowSender::State {
         sink(packet.data(), length);
     }
 
-    void QueueTile(std::size_t tile) {
+    // Queues the tile's stream unless it went out in this frame already; its size, or 0.
+    std::size_t QueueTile(std::size_t tile) {
         const std::vector<std::uint8_t>& stream = streams[tile];
         if (stream.empty() || sentInFrame[tile] == frame)
-            return;
+            return 0;
         sentInFrame[tile] = frame;
         const auto streamBytes = static_cast<std::uint32_t>(stream.size());
         const int parts = wire::PartCount(streamBytes);
@@ -103,6 +109,15 @@ struct ShowSender::State {
             if (tileEnds.size() == wire::kMaxListEntries)
                 SendQueued();
         }
+        return stream.size();
+    }
+
+    // A repair (a resend or the refresh) within what is left of this frame's repair bytes.
+    bool QueueRepair(std::size_t tile, std::size_t& left) {
+        if (streams[tile].size() > left && sentInFrame[tile] != frame)
+            return false;
+        left -= QueueTile(tile);
+        return true;
     }
 
     // The signed lists of the tile packets queued (each twice: a lost list would lose every
@@ -219,18 +234,19 @@ bool ShowSender::Frame(const Picture& picture) {
             s.QueueTile(tile);
         }
     }
-    for (std::size_t tile = 0; tile < s.streams.size(); ++tile) {
-        for (std::uint32_t after : kResendAfterFrames) {
-            if (s.frame - s.changedInFrame[tile] == after)
-                s.QueueTile(tile);
-        }
-    }
-    // This frame's share of the whole picture, round robin; a tile sent above is not sent twice.
+    // This frame's share of the whole picture, round robin, then the resends of tiles that
+    // changed lately, within the repair bytes; a tile sent above is not sent twice. The refresh
+    // goes first: it alone brings a PC that joined late the whole picture.
+    std::size_t left = kRepairBytesPerFrame;
     const std::size_t tiles = s.streams.size();
     const std::size_t share = (tiles + kRefreshFrames - 1) / kRefreshFrames;
-    for (std::size_t i = 0; i < share; ++i) {
-        s.QueueTile(s.refreshCursor);
+    for (std::size_t i = 0; i < share && s.QueueRepair(s.refreshCursor, left); ++i)
         s.refreshCursor = (s.refreshCursor + 1) % tiles;
+    for (std::size_t tile = 0; tile < tiles; ++tile) {
+        for (std::uint32_t after : kResendAfterFrames) {
+            if (s.frame - s.changedInFrame[tile] == after)
+                s.QueueRepair(tile, left);
+        }
     }
     if (!s.tileEnds.empty() || s.listSentInFrame != s.frame)
         s.SendQueued();

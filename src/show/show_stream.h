@@ -80,7 +80,9 @@ public:
     // A sealed "show ended" packet (sent a few times).
     void End();
 
-    // Frames after which every tile has been sent again at least once (the refresh period).
+    // Frames after which every tile has been sent again at least once (the refresh period),
+    // for a picture whose tiles code to at most 640 KB (text, slides, a desktop); a larger one
+    // (photographs) is refreshed 64 KB a frame.
     int RefreshFrames() const;
 
 private:
