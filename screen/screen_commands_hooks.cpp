@@ -200,9 +200,13 @@ void ScreenServer::KeepShow(std::chrono::steady_clock::time_point now) {
         lastConsoleAt_ = now;
     }
     if (show_->EndedByItself()) {
+        if (show_->EndedBySilence()) {
+            log_ << "cluma-screen: the show ended: nothing came from the console for "
+                 << show::kShowEndsAfterSilenceMs / 1000 << " s" << std::endl;
+        } else {
+            log_ << "cluma-screen: the show ended: the console ended it" << std::endl;
+        }
         show_->Stop();
-        log_ << "cluma-screen: the show ended: nothing came from the console for "
-             << show::kShowEndsAfterSilenceMs / 1000 << " s" << std::endl;
     } else if (show_->Showing() &&
                now - lastConsoleAt_ >= std::chrono::milliseconds(show::kShowEndsAfterSilenceMs)) {
         show_->Stop();

@@ -18,6 +18,7 @@ constexpr auto kPictureEvery = std::chrono::milliseconds(33);
 // How long one wait for the group's next packet may take: the forwarded packets and the end
 // are looked at between waits.
 constexpr int kWaitMs = 20;
+constexpr auto kSilence = std::chrono::milliseconds(show::kShowEndsAfterSilenceMs);
 
 } // namespace
 
@@ -37,6 +38,7 @@ bool ShowPlayer::Start(const show::ShowTicket& ticket, const std::string& localA
     stop_ = false;
     overConnection_ = false;
     endedByItself_ = false;
+    endedBySilence_ = false;
     pictured_ = false;
     thread_ = std::thread([this, ticket, localAddress] { Run(ticket, localAddress); });
     return true;
@@ -63,6 +65,7 @@ bool ShowPlayer::Stop() {
     ticket_.reset();
     overConnection_ = false;
     endedByItself_ = false;
+    endedBySilence_ = false;
     pictured_ = false;
     {
         std::lock_guard<std::mutex> hold(waitingLock_);
@@ -84,8 +87,19 @@ void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
         overConnection_ = true; // the group cannot be joined here: the connection it is
     }
     const Clock::time_point started = Clock::now();
+    Clock::time_point lastValid = started; // when the receiver last took a packet
+    bool pending = false;                  // the picture changed since it last went to the windows
+    // One packet to the receiver; true when it took it as valid.
+    auto take = [&](const std::uint8_t* packet, std::size_t size) {
+        const std::uint64_t before = receiver.Counters().shown;
+        pending |= receiver.Take(packet, size, Clock::now());
+        if (receiver.Counters().shown == before) {
+            return false;
+        }
+        lastValid = Clock::now();
+        return true;
+    };
     bool heardGroup = false;
-    bool pending = false; // the picture changed since it last went to the windows
     bool shownOnce = false;
     Clock::time_point lastPicture{};
     std::vector<std::uint8_t> buffer(show::kMaxShowPacketBytes + 1);
@@ -96,10 +110,7 @@ void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
                 group.Receive(buffer.data(), buffer.size(), pending ? 5 : kWaitMs, &stop_);
             if (size > 0 && static_cast<std::size_t>(size) <= show::kMaxShowPacketBytes &&
                 !settings_.dropMulticast) {
-                const std::uint64_t before = receiver.Counters().shown;
-                pending |=
-                    receiver.Take(buffer.data(), static_cast<std::size_t>(size), Clock::now());
-                heardGroup |= receiver.Counters().shown != before;
+                heardGroup |= take(buffer.data(), static_cast<std::size_t>(size));
             }
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(pending ? 5 : kWaitMs));
@@ -111,14 +122,16 @@ void ShowPlayer::Run(show::ShowTicket ticket, std::string localAddress) {
             waiting_.clear();
         }
         for (const std::string& packet : forwarded) {
-            pending |= receiver.Take(reinterpret_cast<const std::uint8_t*>(packet.data()),
-                                     packet.size(), Clock::now());
+            take(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());
         }
         const Clock::time_point now = Clock::now();
         if (!heardGroup && !overConnection_.load() && now - started >= settings_.fallbackAfter) {
             overConnection_ = true;
         }
         if (receiver.Ended(now)) {
+            // The console's end packet, or its silence for the receiver's wait: the log says
+            // which.
+            endedBySilence_ = now - lastValid >= kSilence;
             endedByItself_ = true;
             sink_.EndShow();
             return; // the serving thread sees it and cleans up

@@ -61,6 +61,8 @@ public:
     bool OverConnection() const { return overConnection_.load(); }
     // The show ended by itself (the console's end packet, or its silence); Stop() cleans up.
     bool EndedByItself() const { return endedByItself_.load(); }
+    // It ended so because nothing valid came for the receiver's wait (not by the end packet).
+    bool EndedBySilence() const { return endedBySilence_.load(); }
     // The show's whole picture went to the student's screen at least once.
     bool Pictured() const { return pictured_.load(); }
 
@@ -77,6 +79,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> overConnection_{false};
     std::atomic<bool> endedByItself_{false};
+    std::atomic<bool> endedBySilence_{false};
     std::atomic<bool> pictured_{false};
     std::mutex waitingLock_;
     std::deque<std::string> waiting_; // forwarded packets, for the thread

@@ -42,7 +42,9 @@ class Output:
             raise AssertionError(f"{failure}; it said {self.lines}") from None
 
     def said(self, text):
-        return any(text in line for line in list(self.lines))
+        """Whether a line holds the text (or one of the texts)."""
+        texts = (text,) if isinstance(text, str) else text
+        return any(t in line for line in list(self.lines) for t in texts)
 
     def line(self, prefix):
         return next((line for line in list(self.lines) if line.startswith(prefix)), None)
@@ -105,12 +107,16 @@ class ShowTest(E2ETestCase):
             if host == OVER_CONNECTION:
                 command.append("--show-no-multicast")
             servers[host] = self.start(command)
-            wait_until(lambda: servers[host].line("cluma-screen: serving the screen as "), 30,
-                       f"{name}'s screen server")
+            servers[host].wait_for("cluma-screen: serving the screen as ", 30,
+                                   f"{name}'s screen server")
             self.start_agent(host, name, arguments=["--console-key", key_file])
 
         self.app = self.make_app()
         self.app.start()
+        # The console ends before the PCs' servers: the side that closes a connection first
+        # keeps its address in TIME_WAIT, and a server's port taken exclusively (as Wine takes
+        # it) could not be bound again by the next test's server for a minute.
+        self.addCleanup(self.app.stop)
         console = wait_until(lambda: self.inspector.find_window(cls=CONSOLE_CLASS), 40,
                              "the console")
         node_list = self.inspector.child(console.hwnd, NODE_LIST)
@@ -144,8 +150,11 @@ class ShowTest(E2ETestCase):
         """Stop, as the console's "Stop showing" gives it (the PCs' hooks, on this one display,
         hold the console's keys too, as they would not in a room)."""
         self.inspector.post(console.hwnd, WM_COMMAND, STOP_SHOW)
+        # The stop comes on each PC's connection and as the show's end packets to the group:
+        # whichever a PC takes first ends it.
         for host, server in servers.items():
-            server.wait_for("cluma-screen: the console 127.0.0.1 stopped showing its screen", 15,
+            server.wait_for(("cluma-screen: the console 127.0.0.1 stopped showing its screen",
+                             "cluma-screen: the show ended: the console ended it"), 15,
                             f"the show's end on PC-{host:02d}")
         wait_until(lambda: not self.shows(), 15, "every show window gone")
 
