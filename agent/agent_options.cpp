@@ -9,7 +9,7 @@ const char* AgentUsage() {
            "Usage:\n"
            "  cluma-agent serve [--name NAME] [--bind ADDRESS] [--port PORT] [--console ADDRESS]\n"
            "                    [--console-key FILE] [--relay-screen PORT] [--state FILE]\n"
-           "                    [--verbose]\n"
+           "                    [--verbose] [--power-record FILE]\n"
            "      Answer the console's search for machines (TCP port 12357) with NAME, the name\n"
            "      the presenter sees in the console's list. NAME defaults to this computer's\n"
            "      name; only its first 63 bytes are shown; an empty NAME sends nothing.\n"
@@ -32,6 +32,8 @@ const char* AgentUsage() {
            "      proves itself through, sealed, to PORT on 127.0.0.1, where x11vnc serves\n"
            "      this screen (Linux).\n"
            "      A --bind ADDRESS not on this machine yet is tried again every 5 seconds.\n"
+           "      --power-record FILE, a test aid, writes the power calls a console asks for\n"
+           "      (Windows) to FILE instead of making them.\n"
            "      --verbose prints a line for every search answered. Runs until Ctrl+C or a\n"
            "      stop signal. On Linux it refuses to run as root: run it as an unprivileged\n"
            "      user, such as the package's cluma-agent.\n"
@@ -58,6 +60,11 @@ const char* AgentUsage() {
            "      console key, in a folder only administrators may change) goes on the\n"
            "      service's command line. 'service run' is what the service manager starts.\n"
            "\n"
+           "  cluma-agent open ADDRESS\n"
+           "      Open ADDRESS (an http or https address) in this user's default browser: what\n"
+           "      the agent's service starts in the student's session, as the student, when\n"
+           "      the console sends a web page (Windows).\n"
+           "\n"
            "  cluma-agent --help\n"
            "      Show this text.\n"
            "\n"
@@ -76,7 +83,8 @@ bool Takes(AgentMode mode, const std::string& option) {
     case AgentMode::serve:
         return option == "--name" || option == "--bind" || option == "--port" ||
                option == "--console" || option == "--state" || option == "--verbose" ||
-               option == "--console-key" || option == "--relay-screen";
+               option == "--console-key" || option == "--relay-screen" ||
+               option == "--power-record";
     case AgentMode::trustReset:
         return option == "--state";
     case AgentMode::ask:
@@ -108,6 +116,12 @@ bool SetValue(AgentOptions& options, const std::string& option, const std::strin
             return false;
         }
         options.consoleKeyPath = value;
+    } else if (option == "--power-record") {
+        if (value.empty()) {
+            error = "--power-record needs a file name";
+            return false;
+        }
+        options.powerRecord = value;
     } else if (option == "--state") {
         if (value.empty()) {
             error = "--state needs a file name";
@@ -150,6 +164,15 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
         options.mode = AgentMode::serve;
     } else if (words[0] == "ask") {
         options.mode = AgentMode::ask;
+    } else if (words[0] == "open") {
+        // The address alone, as the service passes it: nothing else is taken.
+        if (words.size() != 2) {
+            error = "open needs one web address";
+            return options;
+        }
+        options.mode = AgentMode::open;
+        options.webAddress = words[1];
+        return options;
     } else if (words[0] == "trust-reset") {
         options.mode = AgentMode::trustReset;
     } else if (words[0] == "service") {
@@ -167,8 +190,8 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
             return options;
         }
     } else {
-        error =
-            "unknown command '" + words[0] + "' (use 'serve', 'ask', 'trust-reset' or 'service')";
+        error = "unknown command '" + words[0] +
+                "' (use 'serve', 'ask', 'trust-reset', 'service' or 'open')";
         return options;
     }
     std::vector<std::string> reasonWords;
@@ -206,7 +229,8 @@ AgentOptions ParseAgentOptions(const std::vector<std::string>& words, std::strin
         if (!Takes(options.mode, word)) {
             bool known = word == "--name" || word == "--bind" || word == "--port" ||
                          word == "--console" || word == "--state" || word == "--verbose" ||
-                         word == "--console-key" || word == "--relay-screen";
+                         word == "--console-key" || word == "--relay-screen" ||
+                         word == "--power-record";
             error = known ? word + " does not belong to '" + command + "'"
                           : "unknown option '" + word + "'";
             return options;

@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
-enum class AgentMode { help, serve, ask, trustReset, serviceInstall, serviceRemove, serviceRun };
+enum class AgentMode {
+    help,
+    serve,
+    ask,
+    trustReset,
+    serviceInstall,
+    serviceRemove,
+    serviceRun,
+    open
+};
 
 struct AgentOptions {
     AgentMode mode = AgentMode::help;
@@ -19,6 +28,8 @@ struct AgentOptions {
     std::uint16_t relayScreen = 0; // serve: the loopback port the screen's door relays to
     std::string reason;            // ask: the words after the options, joined by spaces
     std::uint16_t port = 0;        // 0: the protocol's own port
+    std::string powerRecord;       // serve: the test aid's file for the power calls
+    std::string webAddress;        // open: the address to open
 };
 
 // Parses the words after the program name. On a mistake, error says what is wrong and the

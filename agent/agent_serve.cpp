@@ -123,6 +123,27 @@ private:
     std::string lastSaid_;
 };
 
+// What an agent given no actions answers: it does nothing on the PC.
+class RefusingPcActions : public PcActions {
+public:
+    std::string PowerRefusal(PowerAction) override { return kNotHere; }
+    bool ShowNotice(PowerAction, int, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
+    bool Power(PowerAction, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
+    bool Open(const std::string&, const std::atomic<bool>&, std::string& why) override {
+        why = kNotHere;
+        return false;
+    }
+
+private:
+    static constexpr const char* kNotHere = "this agent does nothing on the PC";
+};
+
 // Accepts every waiting connection and answers each at once. Accepted sockets are
 // non-blocking, so a prober that never reads cannot hold up the next one. A flood of
 // connections may keep the queue from ever running dry, so a stop is looked for before each
@@ -268,6 +289,7 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
     if (!settings.consoleKeyPath.empty()) {
         keyTrust.ReadConfiguredFrom(settings.consoleKeyPath, settings.consoleKeyGiven);
     }
+    RefusingPcActions refusing; // before the service, which uses it
     std::optional<KeyService> service;
     if (keyed) {
         platform::SetNonBlocking(keyListener, true);
@@ -277,6 +299,7 @@ int ServeProbes(const ServeSettings& settings, const std::atomic<bool>& stop, st
         serviceSettings.trust = &keyTrust;
         serviceSettings.pinnedConsole = settings.pinnedConsole;
         serviceSettings.clock = settings.clock;
+        serviceSettings.actions = settings.actions != nullptr ? settings.actions : &refusing;
         serviceSettings.onProven = [&memory](const std::string& peer, const std::string& local) {
             if (IsDottedAddress(peer) && IsDottedAddress(local)) {
                 memory.Proved(peer, local);

@@ -4,6 +4,7 @@
 // machine's console, for `ask` and the screen server, as ConsoleTrust decides.
 #pragma once
 
+#include "agent/pc_actions.h"
 #include "keyed/signing_keys.h"
 
 #include <atomic>
@@ -39,6 +40,9 @@ struct ServeSettings {
     // The clock the console's trust and the state file's rate go by; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> clock;
     int bindRetryMs = 5000; // how often an address not (yet) on this machine is tried again
+    // What a console's requests do on this PC (the program's MakeSystemPcActions); it outlives
+    // the serving. nullptr: power and open requests are refused.
+    PcActions* actions = nullptr;
 };
 
 // Serves until stop is set. Returns the process exit code: 0 after a stop, 2 when a port

@@ -3,6 +3,7 @@
 #include "agent/agent_serve.h"
 #include "agent/agent_service.h"
 #include "agent/bounded_log.h"
+#include "agent/pc_actions.h"
 #include "node/console_key_setting.h"
 #include "node/console_state.h"
 #include "node/node_settings_win32.h"
@@ -14,6 +15,7 @@
 #include "room/room_protocol.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -103,6 +105,9 @@ DWORD Serve(const ServiceSignals& signals) {
     settings.pinnedConsole = node.pinnedConsole;
     settings.statePath = DefaultConsoleStatePath();
     settings.keyPort = kKeyPort;
+    // The system's own calls: the service never writes them to a record instead.
+    const std::unique_ptr<PcActions> actions = MakeSystemPcActions("");
+    settings.actions = actions.get();
     std::string keyError;
     settings.consoleKeyGiven = !givenConsoleKeyPath.empty();
     settings.consoleKeyPath =

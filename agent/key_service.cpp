@@ -21,6 +21,8 @@ bool Send(keyed::SealedChannel& channel, const std::string& answer) {
 
 KeyService::KeyService(KeyServiceSettings settings, std::ostream& err)
     : settings_(std::move(settings)), err_(err),
+      requests_(
+          *settings_.actions, [this](const std::string& line) { Say(line); }, settings_.clock),
       threads_({kMaxKeyedConnections, kMaxKeyedConnections, settings_.pinnedConsole,
                 settings_.clock, "cluma-agent", [this](const std::string& line) { Say(line); }},
                [this](DoorThreads::Visit& visit) { Serve(visit); }) {}
@@ -107,5 +109,25 @@ void KeyService::Serve(DoorThreads::Visit& visit) {
         Say("cluma-agent: not remembering the console that proved itself from " + peer +
             ": its hello names no address of its own");
     }
-    Send(channel, (settings_.trust->TrialRoom() ? "trial " : "ok ") + settings_.name);
+    if (!Send(channel, (settings_.trust->TrialRoom() ? "trial " : "ok ") + settings_.name)) {
+        return;
+    }
+    // Each request within its wait of the last answer, and only a few: a console that keeps
+    // the connection open holds a thread no longer than that.
+    for (int asked = 0; asked < kMaxAgentRequestsPerConnection; ++asked) {
+        stream.SetTimeout(kAgentRequestWaitMs);
+        stream.SetDeadline(std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(kAgentRequestWaitMs));
+        if (!channel.Receive(request) || request.size() > kMaxAgentRequestBytes) {
+            return;
+        }
+        const std::string answer = requests_.Answer(
+            std::string_view(reinterpret_cast<const char*>(request.data()), request.size()), peer,
+            local, *visit.Stop());
+        stream.SetTimeout(kKeyedStepMs);
+        stream.SetDeadline(std::chrono::steady_clock::now() + kDoorHandshakeDeadline);
+        if (!Send(channel, answer)) {
+            return;
+        }
+    }
 }

@@ -1,7 +1,9 @@
 // The agent's side of the keyed connection: a console proves itself with the room's console
 // key (and this PC with its own), then asks over the sealed channel. Each connection has a
 // thread of its own, so that a slow or silent peer holds up neither the probe nor another
-// console; a peer gets 2 s for its whole handshake, and 2 s more for its request once proven.
+// console; a peer gets 2 s for its whole handshake, and 2 s more for its hello once proven.
+// After the hello it may ask what room/agent_requests.h lists (ConsoleRequests answers): a
+// few requests, each within a few seconds, so that no connection is held for ever.
 // Places for connections still proving themselves are kept as DoorAdmission says (at most 2
 // per source address, the last place kept for the console).
 //
@@ -15,9 +17,12 @@
 //                                    console that proves itself
 //   "hello" (or a bad ADDRESS)       answered as above, but nothing new is remembered (said
 //                                    once in the log)
-//   anything else   -> "unknown request"
+//   anything else   -> "unknown request", and the connection ends: nothing is done for a
+//                      console that has not said its hello
 #pragma once
 
+#include "agent/console_requests.h"
+#include "agent/pc_actions.h"
 #include "keyed/signing_keys.h"
 #include "node/console_key_trust.h"
 #include "node/door_threads.h"
@@ -44,6 +49,8 @@ struct KeyServiceSettings {
     // A console proved itself and named its address, reaching this machine at local. Called
     // from the connection's thread.
     std::function<void(const std::string& console, const std::string& local)> onProven;
+    // What the requests after the hello do on this PC; it outlives the service.
+    PcActions* actions = nullptr;
 };
 
 class KeyService {
@@ -66,5 +73,6 @@ private:
     std::mutex sayLock_;
     std::string lastSaid_;
     std::atomic<bool> helloWithoutAddressSaid_{false};
+    ConsoleRequests requests_;
     DoorThreads threads_; // last: its threads use the rest
 };

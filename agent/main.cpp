@@ -4,6 +4,7 @@
 #include "agent/agent_options.h"
 #include "agent/agent_serve.h"
 #include "agent/agent_service.h"
+#include "agent/pc_actions.h"
 #include "agent/serve_privilege.h"
 #include "node/console_key_setting.h"
 #include "node/console_key_trust.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     if (options.mode == AgentMode::help) {
         std::cout << AgentUsage();
         return 0;
+    }
+    if (options.mode == AgentMode::open) {
+        return OpenWebAddressHere(options.webAddress, std::cerr);
     }
     if (options.mode == AgentMode::serviceInstall || options.mode == AgentMode::serviceRemove ||
         options.mode == AgentMode::serviceRun) {
@@ -68,6 +73,8 @@ int main(int argc, char** argv) {
     serve.statePath = options.statePath.empty() ? DefaultConsoleStatePath() : options.statePath;
     serve.pinnedConsole = options.console;
     serve.keyPort = kKeyPort;
+    const std::unique_ptr<PcActions> actions = MakeSystemPcActions(options.powerRecord);
+    serve.actions = actions.get();
     if (options.relayScreen != 0) {
         serve.screenPort = kScreenPort;
         serve.screenRelayPort = options.relayScreen;

@@ -54,6 +54,13 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteScreenFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoScreenFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck screen server"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddScreenFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[FIREWALLPORT] remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-screen.exe" profile=[FIREWALLPROFILES] enable=yes')
+-- Before each delete, its rollback: an install, repair or removal that fails after the delete
+-- puts the rule back as the last install made it (read from the service's Parameters), when
+-- that install made one. Rollback actions run in the reverse order, so the new rule's undo
+-- (5885) comes first and this add after it. A major upgrade leaves it to the older version's
+-- removal, which deleted the rules before this package's delete runs.
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('RestoreScreenFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck screen server" dir=in action=allow protocol=TCP localport=[INSTALLED_FIREWALLPORT] remoteip=[INSTALLED_FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-screen.exe" profile=[INSTALLED_FIREWALLPROFILES] enable=yes')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('RestoreScreenFirewallRule', 'NOT WIX_UPGRADE_DETECTED AND INSTALLED_FIREWALL="1" AND INSTALLED_FIREWALLPORT AND INSTALLED_FIREWALLREMOTEIP AND INSTALLED_FIREWALLPROFILES', 5879)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteScreenFirewallRule', 5880)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5885)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddScreenFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5890)
@@ -61,6 +68,8 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteAgentFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoAgentFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck agent"')
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddAgentFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[AGENTFIREWALLPORTS] remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-agent.exe" profile=[FIREWALLPROFILES] enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('RestoreAgentFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck agent" dir=in action=allow protocol=TCP localport=[INSTALLED_AGENTFIREWALLPORTS] remoteip=[INSTALLED_FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-agent.exe" profile=[INSTALLED_FIREWALLPROFILES] enable=yes')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('RestoreAgentFirewallRule', 'NOT WIX_UPGRADE_DETECTED AND INSTALLED_FIREWALL="1" AND INSTALLED_AGENTFIREWALLPORTS AND INSTALLED_FIREWALLREMOTEIP AND INSTALLED_FIREWALLPROFILES', 5881)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteAgentFirewallRule', 5882)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5887)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5892)

@@ -5,9 +5,14 @@
 -- install, group policy and transforms still set them.
 UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
 -- The room password is written only when given (or kept from the machine); its value never
--- goes into the installer's log.
+-- goes into the installer's log, nor does an imported key.
 UPDATE `Component` SET `Condition` = 'ROOMPASSWORD' WHERE `Component` = 'RoomPassword'
-INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROOMPASSWORD;INSTALLED_ROOMPASSWORD')
+INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROOMPASSWORD;INSTALLED_ROOMPASSWORD;MakeConsoleKey')
+-- An imported console key pair reaches the deferred action in its data (MakeConsoleKey):
+-- hidden from the log as a property (above) and as the action's target (8192), so that no
+-- log of the install shows the pair. wixl writes 3073: a function of the setup library (1),
+-- deferred (1024), as the system (2048).
+UPDATE `CustomAction` SET `Type` = 11265 WHERE `Action` = 'MakeConsoleKey' AND `Type` = 3073
 -- The key's folder, %ProgramData%\ClumaDeck: the same rights as the agent's package gives it
 -- (a PC may hold both): nothing inherited, every user reads, only the system and the
 -- administrators change it, the agent's service account writes its state.

@@ -11,15 +11,17 @@ find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 find_program(PYTHON3 python3 REQUIRED)
 
-# The setup actions that make localIp.txt and put the console's key in place; they go into
+# The setup actions that make localIp.txt, put the console's key in place and ask the firewall
+# whether its rules take effect; they go into
 # both packages, not onto disk.
 add_library(ClumaDeckSetup MODULE windows/setup_actions/msi_session.cpp
                                   windows/setup_actions/local_address_actions.cpp
                                   windows/setup_actions/console_key_actions.cpp
+                                  windows/setup_actions/firewall_policy_actions.cpp
                                   windows/setup_actions/setup_actions.def)
 set_target_properties(ClumaDeckSetup PROPERTIES PREFIX "")
 target_link_libraries(ClumaDeckSetup PRIVATE cluma_setup_text cluma_keyed cluma_platform msi
-                                             netapi32 advapi32)
+                                             netapi32 advapi32 ole32 uuid)
 target_link_options(ClumaDeckSetup PRIVATE -static -static-libgcc -static-libstdc++ -s
                     -Wl,--kill-at)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL i686)

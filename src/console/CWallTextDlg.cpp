@@ -10,9 +10,10 @@ ON_BN_CLICKED(IDOK, &CWallTextDlg::OnBnClickedOk)
 ON_BN_CLICKED(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
-CWallTextDlg::CWallTextDlg(CWnd* console, std::string title, std::string prompt, std::string text)
+CWallTextDlg::CWallTextDlg(CWnd* console, std::string title, std::string prompt, std::string text,
+                           std::size_t limit)
     : CDialog(IDD_WALL_TEXT, console), m_title(std::move(title)), m_prompt(std::move(prompt)),
-      m_text(std::move(text)) {}
+      m_text(std::move(text)), m_limit(limit > 0 ? limit : kMaxScreenTextBytes) {}
 
 namespace {
 
@@ -40,7 +41,7 @@ BOOL CWallTextDlg::OnInitDialog() {
     GetDlgItem(IDC_WALL_TEXT_PROMPT)->SetWindowText(m_prompt.c_str());
     CWnd* edit = GetDlgItem(IDC_WALL_TEXT);
     // As many characters as the wire takes bytes: the cut to whole UTF-8 characters follows.
-    ::SendMessageA(edit->GetSafeHwnd(), EM_LIMITTEXT, kMaxScreenTextBytes, 0);
+    ::SendMessageA(edit->GetSafeHwnd(), EM_LIMITTEXT, m_limit, 0);
     edit->SetWindowText(m_text.c_str());
     ::SendMessageA(edit->GetSafeHwnd(), EM_SETSEL, 0, -1);
     edit->SetFocus();

@@ -67,6 +67,7 @@ ON_WM_CTLCOLOR()
 ON_COMMAND(kSpareMenuCommand, &ClumaDeckDlg::OnNoAction)
 ON_COMMAND_RANGE(kWallLockAll, kWallLastCommand, &ClumaDeckDlg::OnWallCommand)
 ON_COMMAND_RANGE(kWallShowAll, kWallLastShowCommand, &ClumaDeckDlg::OnShowCommand)
+ON_COMMAND_RANGE(kWallWakeAll, kWallPowerLastCommand, &ClumaDeckDlg::OnWallPowerCommand)
 ON_MESSAGE(WM_BOARDCLOSE, &ClumaDeckDlg::OnBoardClose)
 ON_BN_CLICKED(IDC_SETIP, &ClumaDeckDlg::ShowLocalAddressDialog)
 ON_BN_CLICKED(IDC_HELP_BUTTON, &ClumaDeckDlg::OpenHelpPage)
@@ -171,6 +172,7 @@ void ClumaDeckDlg::OpenWall(const ConsoleLayout& layout) {
     hooks.contextMenu = [this](HMENU menu, POINT at, const ListedPc* on) {
         ShowWallMenu(menu, at, on);
     };
+    hooks.known = KnownWallPcs;
     keyed::ConsoleIdentity identity = keyed::LoadConsoleIdentity();
     const std::string roomPassword = room::RoomPassword();
     m_wall = std::make_unique<CWallWnd>(std::move(hooks), identity.key,
@@ -380,6 +382,9 @@ BOOL ClumaDeckDlg::PreTranslateMessage(MSG* message) {
     case ConsoleCommand::stopShow:
         button = kWallStopShow;
         break;
+    default:
+        button = PowerCommandId(*command);
+        break;
     }
     PostMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     return TRUE;
@@ -391,7 +396,9 @@ void ClumaDeckDlg::StartMagnifier() {
 
 void ClumaDeckDlg::ExitConsole() {
     RescanEnabled = false;
-    m_wall.reset(); // its connections end before the console does
+    m_powerCommands.clear(); // their proofs end within a tenth of a second
+    m_wakes.clear();         // their last packets, a few tenths of a second
+    m_wall.reset();          // its connections end before the console does
     EndDialog(0);
     CloseAllViewers();
 }

@@ -6,6 +6,9 @@
 #include "console/CListCtrlEx.h"
 #include "console/CPaintBoardWnd.h"
 #include "console/activation_guard.h"
+#include "console/console_shortcuts.h"
+#include "console/room_command.h"
+#include "console/wake_run.h"
 #include "console/window_node_list_win32.h"
 #include "controls/PngButton.h"
 #include "framework/Framework.h"
@@ -14,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ClumaDeckDlg : public CDialogEx {
 public:
@@ -54,6 +58,7 @@ protected:
     afx_msg void OpenHelpPage();
     afx_msg void OnWallCommand(UINT id);
     afx_msg void OnShowCommand(UINT id);
+    afx_msg void OnWallPowerCommand(UINT id);
 
     DECLARE_MESSAGE_MAP()
 
@@ -63,6 +68,9 @@ private:
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void AppendWallCommands(HMENU menu, bool onTile);
     void AppendShowCommands(HMENU menu);
+    void AppendPowerCommands(HMENU menu, bool onTile);
+    void WakePcs(WallTargets which);
+    void SendToPcs(WallTargets which, const AgentRequest& request);
     void AskToAcceptPcKey(const ListedPc& pc, const keyed::PublicKey& shown);
     void OpenBoard(int right, int bottom);
     void CloseBoard();
@@ -90,4 +98,12 @@ private:
     bool m_showInWindow = false;      // the next show in a window the students may move
     PngButton m_help;                 // 1026
     std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
+    std::string m_openAddress;        // the last web address typed
+    std::vector<std::unique_ptr<RoomCommand>> m_powerCommands; // under way, beside the window
+    std::vector<std::unique_ptr<WakeRun>> m_wakes;             // sending, beside the window
 };
+
+// The wall command a shortcut gives among the power commands and opening an address (0: none).
+unsigned PowerCommandId(ConsoleCommand command);
+// The known PCs of the console's subnet, for the wall's tiles "off".
+std::vector<ListedPc> KnownWallPcs();

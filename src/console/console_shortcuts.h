@@ -23,6 +23,16 @@ enum class ConsoleCommand {
     showAll,
     showSelected,
     stopShow,
+    wakeAll,
+    wakeSelected,
+    shutDownAll,
+    shutDownSelected,
+    restartAll,
+    restartSelected,
+    logOffAll,
+    logOffSelected,
+    openAll,
+    openSelected,
 };
 
 // The key as Windows names it (a letter's virtual key is its capital, 'B' for B).
@@ -40,6 +50,16 @@ inline std::optional<ConsoleCommand> ShortcutCommand(unsigned virtualKey, bool c
         return shift ? ConsoleCommand::messageSelected : ConsoleCommand::messageAll;
     case 'S': // the presenter's screen shown to the room
         return shift ? ConsoleCommand::showSelected : ConsoleCommand::showAll;
+    case 'W': // the PCs that are off, woken
+        return shift ? ConsoleCommand::wakeSelected : ConsoleCommand::wakeAll;
+    case 'D': // shut down, once the presenter confirmed it
+        return shift ? ConsoleCommand::shutDownSelected : ConsoleCommand::shutDownAll;
+    case 'R':
+        return shift ? ConsoleCommand::restartSelected : ConsoleCommand::restartAll;
+    case 'G': // log off: the student is gone
+        return shift ? ConsoleCommand::logOffSelected : ConsoleCommand::logOffAll;
+    case 'O': // a web address opened in the students' browsers
+        return shift ? ConsoleCommand::openSelected : ConsoleCommand::openAll;
     default:
         break;
     }

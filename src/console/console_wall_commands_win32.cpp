@@ -10,6 +10,7 @@
 #include "keyed/pc_key_pins.h"
 #include "platform/module_path.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -63,7 +64,11 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     if (on != nullptr) {
         m_wallMenuName = on->name;
         m_wallMenuAddress = on->address;
-        ::AppendMenuA(menu, MF_STRING, kWallWatch, ("Watch " + on->name).c_str());
+        const std::vector<std::string> answering = m_wall->Listed(WallTargets::all);
+        const bool off =
+            std::find(answering.begin(), answering.end(), on->address) == answering.end();
+        ::AppendMenuA(menu, MF_STRING | (off ? MF_GRAYED : 0u), kWallWatch,
+                      ("Watch " + on->name).c_str());
         shownKey = m_wall->ShownNewKey(on->address);
         if (shownKey) {
             ::AppendMenuA(menu, MF_STRING, kWallAcceptKey, "Accept this PC's new key...");
@@ -76,6 +81,7 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendShowCommands(menu);
+    AppendPowerCommands(menu, on != nullptr);
     ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
                                          at.y, 0, m_hWnd, nullptr);

@@ -22,3 +22,18 @@ enum WallCommandId : unsigned {
     kWallStopShow,
     kWallLastShowCommand = kWallStopShow,
 };
+
+// Waking, the power commands and opening a web address (all, or the selected PCs).
+enum WallPowerCommandId : unsigned {
+    kWallWakeAll = 0x7F30,
+    kWallWakeSelected,
+    kWallShutDownAll,
+    kWallShutDownSelected,
+    kWallRestartAll,
+    kWallRestartSelected,
+    kWallLogOffAll,
+    kWallLogOffSelected,
+    kWallOpenAll,
+    kWallOpenSelected,
+    kWallPowerLastCommand = kWallOpenSelected,
+};

@@ -1,5 +1,6 @@
 #include "console/window_node_list_win32.h"
 
+#include "console/known_room.h"
 #include "console/proof_book.h"
 #include "discovery/subnet_prefix.h"
 #include "discovery/subnet_probe.h"
@@ -74,9 +75,10 @@ std::unique_ptr<keyed::RoomProver> StartRoomProofs() {
         return nullptr;
     }
     return std::make_unique<keyed::RoomProver>(
-        keyed::ProofToPc(*identity.key, kKeyPort, ReadConsoleAddress()),
+        keyed::ProofToPc(*identity.key, kKeyPort, ReadConsoleAddress(), {"mac"}),
         [](const std::string& address, const keyed::ProofResult& result) {
             TheProofBook().Note(address, result);
+            TheKnownRoom().Learned(address, result); // its hardware address, for a wake
         });
 }
 
@@ -95,6 +97,7 @@ StoppableThread StartRescanThread(const std::shared_ptr<ConsoleLists>& lists) {
                     addresses.emplace_back(record.address);
                 });
                 TheProofBook().Follow(addresses);
+                TheKnownRoom().Listed(found);
                 if (lists->scanned) {
                     lists->scanned(std::move(found));
                 }

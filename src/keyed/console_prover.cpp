@@ -20,7 +20,8 @@ bool StartsWith(const std::string& text, const char* start) {
 
 ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
                       const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
-                      const std::atomic<bool>* stop, const std::string& consoleAddress) {
+                      const std::atomic<bool>* stop, const std::string& consoleAddress,
+                      const std::vector<std::string>& requests) {
     ProofResult result;
     platform::Socket socket = platform::CreateTcpSocket();
     int error = 0;
@@ -63,6 +64,15 @@ ProofResult ProveToPc(const std::string& source, const std::string& address, std
     result.trialRoom = StartsWith(result.answer, "trial ");
     if (result.trialRoom || StartsWith(result.answer, "ok ")) {
         result.outcome = ProofOutcome::accepted;
+    } else {
+        return result;
+    }
+    for (const std::string& request : requests) {
+        if (!channel.Send(reinterpret_cast<const std::uint8_t*>(request.data()), request.size()) ||
+            !channel.Receive(answer)) {
+            break;
+        }
+        result.replies.emplace_back(answer.begin(), answer.end());
     }
     return result;
 }

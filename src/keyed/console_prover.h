@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace keyed {
 
@@ -28,14 +29,20 @@ struct ProofResult {
     // The agent answered "trial NAME": it was given no console key and no console address, so
     // it trusts the first console that proved itself (this one, since it took it).
     bool trialRoom = false;
+    // The agent's answers to the requests that followed an accepted hello, one each, in
+    // order; fewer than asked when the connection ended on the way (the rest were not done).
+    std::vector<std::string> replies;
 };
 
 // Connects to address:port from source (empty: any of this machine's addresses); each step
 // gets stepMs, and a set stop ends it within a tenth of a second. The hello says
-// "hello CONSOLEADDRESS", or only "hello" when consoleAddress is empty.
+// "hello CONSOLEADDRESS", or only "hello" when consoleAddress is empty. Once the agent took
+// the console, each of requests follows on the same sealed channel and waits for its answer
+// (see room/agent_requests.h): only an agent that took this console is asked anything.
 ProofResult ProveToPc(const std::string& source, const std::string& address, std::uint16_t port,
                       const SecretKey& console, const KeyVerdict& acceptPc, int stepMs,
                       const std::atomic<bool>* stop = nullptr,
-                      const std::string& consoleAddress = {});
+                      const std::string& consoleAddress = {},
+                      const std::vector<std::string>& requests = {});
 
 } // namespace keyed

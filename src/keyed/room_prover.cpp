@@ -112,13 +112,15 @@ void RoomProver::Manage() {
     }
 }
 
-RoomProver::Prove ProofToPc(SecretKey console, std::uint16_t port, std::string consoleAddress) {
-    return [console = std::move(console), port, consoleAddress = std::move(consoleAddress)](
-               const std::string& address, const std::atomic<bool>& stop) {
+RoomProver::Prove ProofToPc(SecretKey console, std::uint16_t port, std::string consoleAddress,
+                            std::vector<std::string> requests) {
+    return [console = std::move(console), port, consoleAddress = std::move(consoleAddress),
+            requests = std::move(requests)](const std::string& address,
+                                            const std::atomic<bool>& stop) {
         // The PC's own key is not judged here: every PC the scan found may be told.
         return ProveToPc(
             "", address, port, console, [](const PublicKey&) { return true; }, kProofWholeMs, &stop,
-            consoleAddress);
+            consoleAddress, requests);
     };
 }
 

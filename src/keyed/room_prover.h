@@ -70,7 +70,9 @@ private:
 };
 
 // The product's proof: to address:port with the console's key, taking any PC's key (the PC is
-// only told who its console is), its hello saying consoleAddress.
-RoomProver::Prove ProofToPc(SecretKey console, std::uint16_t port, std::string consoleAddress);
+// only told who its console is), its hello saying consoleAddress; requests follow an accepted
+// hello (see ProveToPc).
+RoomProver::Prove ProofToPc(SecretKey console, std::uint16_t port, std::string consoleAddress,
+                            std::vector<std::string> requests = {});
 
 } // namespace keyed

@@ -37,12 +37,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view start) {
 }
 
 bool IsHostCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.';
 }
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // A decimal number of 1 to 3 digits without a leading zero (0 itself allowed), at most max.
@@ -145,8 +149,12 @@ bool IsWebAddress(std::string_view address) {
         if (close == std::string_view::npos || close < 3) {
             return false;
         }
-        for (char c : host.substr(1, close - 1)) {
-            if (!(IsHostCharacter(c) || c == ':') || c == '-' || c == '.') {
+        const std::string_view inside = host.substr(1, close - 1);
+        if (inside.find(':') == std::string_view::npos) {
+            return false;
+        }
+        for (char c : inside) {
+            if (!IsHexDigit(c) && c != ':') {
                 return false;
             }
         }
@@ -175,10 +183,15 @@ bool IsWebAddress(std::string_view address) {
         if (port.empty() || port.size() > 5) {
             return false;
         }
+        long number = 0;
         for (char c : port) {
             if (!IsDigit(c)) {
                 return false;
             }
+            number = number * 10 + (c - '0');
+        }
+        if (number < 1 || number > 65535) {
+            return false;
         }
     }
     return true;

@@ -15,6 +15,7 @@ constexpr COLORREF kWhyColour = RGB(200, 200, 200);
 constexpr COLORREF kAskingColour = RGB(255, 160, 0);
 constexpr COLORREF kSelectedColour = RGB(80, 160, 255);
 constexpr COLORREF kLockedNameColour = RGB(255, 120, 120);
+constexpr COLORREF kOffNameColour = RGB(140, 140, 140); // a PC that does not answer, greyed
 constexpr int kAskingFrame = 4; // the asking mark's and the selection's frame
 
 } // namespace
@@ -130,6 +131,9 @@ void CWallWnd::OnTimer(UINT_PTR) {
 }
 
 void CWallWnd::TryAgain() {
+    for (int index : m_tiles.Tick(std::chrono::steady_clock::now())) {
+        InvalidateTile(index);
+    }
     for (const std::string& address : m_tiles.DueAgain(std::chrono::steady_clock::now())) {
         Connect(address);
         InvalidateTile(m_tiles.IndexOf(address));
@@ -160,7 +164,8 @@ void CWallWnd::TryAgain() {
 // A PC that stays listed keeps its tile and its connection.
 void CWallWnd::Follow(const std::vector<ListedPc>& listed) {
     std::vector<WallTile> was = m_tiles.Tiles();
-    WallTiles::Changes changes = m_tiles.Follow(listed);
+    WallTiles::Changes changes =
+        m_tiles.Follow(listed, m_hooks.known ? m_hooks.known() : std::vector<ListedPc>{});
     for (const std::string& address : changes.disconnect) {
         Disconnect(address);
     }
@@ -171,7 +176,7 @@ void CWallWnd::Follow(const std::vector<ListedPc>& listed) {
     const bool same =
         was.size() == now.size() &&
         std::equal(was.begin(), was.end(), now.begin(), [](const WallTile& a, const WallTile& b) {
-            return a.address == b.address && a.name == b.name;
+            return a.address == b.address && a.name == b.name && a.power == b.power;
         });
     if (!same) {
         Invalidate(FALSE);
@@ -380,6 +385,22 @@ int CWallWnd::Send(WallTargets which, const ScreenCommand& command) {
     return sent;
 }
 
+std::string CWallWnd::NameOf(const std::string& address) const {
+    const int index = m_tiles.IndexOf(address);
+    return index >= 0 ? m_tiles.Tiles()[index].name : std::string();
+}
+
+void CWallWnd::WakeSent(const std::vector<std::string>& addresses) {
+    m_tiles.WakeSent(addresses, std::chrono::steady_clock::now());
+    Invalidate(FALSE);
+}
+
+void CWallWnd::Note(const std::string& address, const std::string& note) {
+    if (m_tiles.Noted(address, note, std::chrono::steady_clock::now())) {
+        InvalidateTile(m_tiles.IndexOf(address));
+    }
+}
+
 void CWallWnd::SelectAll() {
     m_tiles.SelectAll();
     Invalidate(FALSE);
@@ -487,15 +508,18 @@ void CWallWnd::PaintTile(HDC dc, int index) {
     if (!drawn) {
         CBrush dark(kNoPictureColour);
         ::FillRect(dc, &area, dark);
-        if (tile.look == TileLook::missing) {
-            ::SetTextColor(dc, kWhyColour);
-            ::DrawTextA(dc, tile.why.c_str(), -1, &area,
-                        DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        // A PC that does not answer shows why in its picture's place, as one without a picture.
+        const char* why = tile.power != TilePower::on      ? PowerWords(tile.power)
+                          : tile.look == TileLook::missing ? tile.why.c_str()
+                                                           : "";
+        ::SetTextColor(dc, kWhyColour);
+        ::DrawTextA(dc, why, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     RECT name{picture.x, picture.y + picture.height, picture.x + picture.width,
               picture.y + picture.height + kWallNameHeight};
-    ::SetTextColor(dc, tile.state && tile.state->locked ? kLockedNameColour : kNameColour);
+    ::SetTextColor(dc, tile.power != TilePower::on        ? kOffNameColour
+                       : tile.state && tile.state->locked ? kLockedNameColour
+                                                          : kNameColour);
     ::DrawTextA(dc, WallCaption(tile).c_str(), -1, &name,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     ::SelectObject(dc, font);
@@ -513,7 +537,7 @@ void CWallWnd::OnLButtonDown(UINT flags, CPoint point) {
 
 void CWallWnd::OnLButtonDblClk(UINT, CPoint point) {
     const int index = WallTileAt(Layout(), point.x, point.y);
-    if (index >= 0 && m_hooks.open) {
+    if (index >= 0 && m_hooks.open && m_tiles.Tiles()[index].power == TilePower::on) {
         const WallTile& tile = m_tiles.Tiles()[index];
         m_hooks.open(ListedPc{tile.address, tile.name});
     }

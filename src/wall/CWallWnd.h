@@ -30,6 +30,9 @@ struct WallHooks {
     std::function<void(HMENU menu, POINT at, const ListedPc* on)> contextMenu; // a right click
     // What the console's proof to the PC said, when the presenter should know (any thread).
     std::function<std::optional<std::string>(const std::string& address)> proofCaption;
+    // The PCs the console knows (pinned key and hardware address) in its subnet: those the
+    // scan does not list stay on the wall as tiles "off".
+    std::function<std::vector<ListedPc>()> known;
 };
 
 class CWallWnd : public CWnd {
@@ -64,6 +67,14 @@ public:
     // Ends the show on every PC at once.
     void StopShow();
     bool Showing() const { return m_tiles.ShowOn(); }
+    // The PCs that do not answer, and those listed, all or the selected ones (see WallTiles).
+    std::vector<std::string> Asleep(WallTargets which) const { return m_tiles.Asleep(which); }
+    std::vector<std::string> Listed(WallTargets which) const { return m_tiles.Listed(which); }
+    // The name a PC's tile shows, empty when it has none.
+    std::string NameOf(const std::string& address) const;
+    // A wake went to these PCs; a command's outcome for one PC, under its tile for a while.
+    void WakeSent(const std::vector<std::string>& addresses);
+    void Note(const std::string& address, const std::string& note);
 
     // The key the PC at address showed when the tile's last connection ended as its key changed
     // (also while it tries again); nullopt otherwise.

@@ -30,41 +30,129 @@ const char* WhyNoPicture(ConnectionOutcome outcome) {
     }
 }
 
-WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed) {
+WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed,
+                                     const std::vector<ListedPc>& known) {
     Changes changes;
     std::vector<WallTile> next;
+    const auto placed = [&next](const std::string& address) {
+        return std::any_of(next.begin(), next.end(),
+                           [&](const WallTile& tile) { return tile.address == address; });
+    };
     for (const ListedPc& pc : listed) {
-        const bool twice = std::any_of(next.begin(), next.end(), [&](const WallTile& tile) {
-            return tile.address == pc.address;
-        });
-        if (twice) {
+        if (placed(pc.address)) {
             continue;
         }
         if (next.size() >= kMostWallTiles) {
             break; // a search answered by more than a subnet holds
         }
         const int kept = IndexOf(pc.address);
-        if (kept >= 0) {
+        if (kept >= 0 && tiles_[kept].power == TilePower::on) {
             next.push_back(tiles_[kept]);
         } else {
-            WallTile tile;
+            WallTile tile; // new, or back from off: a connection of its own
             tile.address = pc.address;
-            tile.showChosen = showOn_ && showToAll_ && pc.address != showSource_;
+            if (kept >= 0) {
+                tile.selected = tiles_[kept].selected;
+                tile.note = tiles_[kept].note;
+                tile.noteUntil = tiles_[kept].noteUntil;
+            }
+            tile.showChosen = showOn_ && pc.address != showSource_ &&
+                              (showToAll_ || (kept >= 0 && tiles_[kept].showChosen));
             next.push_back(std::move(tile));
             changes.connect.push_back(pc.address);
         }
         next.back().name = pc.name;
     }
+    for (const ListedPc& pc : known) {
+        if (placed(pc.address) || next.size() >= kMostWallTiles) {
+            continue;
+        }
+        const int kept = IndexOf(pc.address);
+        WallTile tile;
+        tile.address = pc.address;
+        tile.power = TilePower::off;
+        if (kept >= 0) {
+            tile.selected = tiles_[kept].selected;
+            tile.note = tiles_[kept].note;
+            tile.noteUntil = tiles_[kept].noteUntil;
+            if (tiles_[kept].power != TilePower::on) {
+                tile.power = tiles_[kept].power;
+                tile.wokenAt = tiles_[kept].wokenAt;
+            }
+        }
+        next.push_back(std::move(tile));
+        next.back().name = pc.name;
+    }
     for (const WallTile& tile : tiles_) {
         const bool stays = std::any_of(next.begin(), next.end(), [&](const WallTile& kept) {
-            return kept.address == tile.address;
+            return kept.address == tile.address && kept.power == TilePower::on;
         });
-        if (!stays) {
+        if (tile.power == TilePower::on && !stays) {
             changes.disconnect.push_back(tile.address);
         }
     }
     tiles_ = std::move(next);
     return changes;
+}
+
+std::vector<std::string> WallTiles::Asleep(WallTargets which) const {
+    std::vector<std::string> asleep;
+    for (const WallTile& tile : tiles_) {
+        if (tile.power != TilePower::on && (which == WallTargets::all || tile.selected)) {
+            asleep.push_back(tile.address);
+        }
+    }
+    return asleep;
+}
+
+std::vector<std::string> WallTiles::Listed(WallTargets which) const {
+    std::vector<std::string> listed;
+    for (const WallTile& tile : tiles_) {
+        if (tile.power == TilePower::on && (which == WallTargets::all || tile.selected)) {
+            listed.push_back(tile.address);
+        }
+    }
+    return listed;
+}
+
+void WallTiles::WakeSent(const std::vector<std::string>& addresses, Clock::time_point now) {
+    for (const std::string& address : addresses) {
+        const int index = IndexOf(address);
+        if (index >= 0 && tiles_[index].power != TilePower::on) {
+            tiles_[index].power = TilePower::waking;
+            tiles_[index].wokenAt = now;
+        }
+    }
+}
+
+bool WallTiles::Noted(const std::string& address, const std::string& note, Clock::time_point now) {
+    const int index = IndexOf(address);
+    if (index < 0) {
+        return false;
+    }
+    tiles_[index].note = note;
+    tiles_[index].noteUntil = now + kWallNoteFor;
+    return true;
+}
+
+std::vector<int> WallTiles::Tick(Clock::time_point now) {
+    std::vector<int> changed;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        WallTile& tile = tiles_[i];
+        bool change = false;
+        if (tile.power == TilePower::waking && now - tile.wokenAt >= kWakeWait) {
+            tile.power = TilePower::didNotWake;
+            change = true;
+        }
+        if (!tile.note.empty() && now >= tile.noteUntil) {
+            tile.note.clear();
+            change = true;
+        }
+        if (change) {
+            changed.push_back(static_cast<int>(i));
+        }
+    }
+    return changed;
 }
 
 int WallTiles::IndexOf(const std::string& address) const {
@@ -255,6 +343,20 @@ void NoteShow(const WallTile& tile, std::vector<std::string>& notes) {
 
 } // namespace
 
+const char* PowerWords(TilePower power) {
+    switch (power) {
+    case TilePower::off:
+        return "off";
+    case TilePower::waking:
+        return "waking";
+    case TilePower::didNotWake:
+        return "did not wake";
+    case TilePower::on:
+        break;
+    }
+    return "";
+}
+
 std::string WallCaption(const WallTile& tile) {
     std::vector<std::string> notes;
     if (tile.look == TileLook::showing && tile.state) {
@@ -274,8 +376,15 @@ std::string WallCaption(const WallTile& tile) {
         notes.push_back("watch only: cannot be locked");
     }
     NoteShow(tile, notes);
-    if (!tile.proof.empty() && !(tile.look == TileLook::missing && tile.why == tile.proof)) {
+    if (tile.power == TilePower::on && !tile.proof.empty() &&
+        !(tile.look == TileLook::missing && tile.why == tile.proof)) {
         notes.push_back(tile.proof);
+    }
+    if (tile.power != TilePower::on) {
+        notes.insert(notes.begin(), PowerWords(tile.power));
+    }
+    if (!tile.note.empty()) {
+        notes.push_back(tile.note);
     }
     std::string caption = tile.name;
     for (std::size_t i = 0; i < notes.size(); ++i) {

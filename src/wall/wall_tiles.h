@@ -23,6 +23,20 @@ enum class TileLook {
     missing, // no picture, and why
 };
 
+// Whether a tile's PC answers the search: a PC the console knows (its pinned key and its
+// hardware address) that does not is shown "off", greyed, with its last name, and can be woken.
+enum class TilePower {
+    on,         // listed by the last scan
+    off,        // known, not listed
+    waking,     // sent a wake, not listed yet
+    didNotWake, // not listed within kWakeWait of its wake
+};
+
+// How long a woken PC has to answer the search before its tile says it did not wake.
+inline constexpr std::chrono::minutes kWakeWait{2};
+// How long a command's outcome stays under a tile.
+inline constexpr std::chrono::seconds kWallNoteFor{15};
+
 struct WallTile {
     std::string address;
     std::string name;
@@ -46,7 +60,16 @@ struct WallTile {
     // or the source the room is shown.
     bool showChosen = false;
     bool showSource = false;
+    TilePower power = TilePower::on;
+    std::chrono::steady_clock::time_point wokenAt; // while waking
+    // What the presenter's last command did on the PC ("shut down sent", "cannot restart",
+    // "opened"), until noteUntil.
+    std::string note;
+    std::chrono::steady_clock::time_point noteUntil;
 };
+
+// "off", "waking", "did not wake"; empty for a PC that answers.
+const char* PowerWords(TilePower power);
 
 // The line beneath a tile: the PC's name, and what the presenter should know of it.
 std::string WallCaption(const WallTile& tile);
@@ -74,8 +97,21 @@ public:
         std::vector<std::string> connect;    // PCs newly listed
         std::vector<std::string> disconnect; // PCs no longer listed
     };
-    // The PCs listed now, in the list's order (an address listed twice counts once).
-    Changes Follow(const std::vector<ListedPc>& listed);
+    // The PCs listed now, in the list's order (an address listed twice counts once), then the
+    // known PCs that are not, as tiles "off" (never connected) with their last names.
+    Changes Follow(const std::vector<ListedPc>& listed, const std::vector<ListedPc>& known = {});
+
+    // The PCs not answering (off, waking, or that did not wake), all or the selected ones.
+    std::vector<std::string> Asleep(WallTargets which) const;
+    // The PCs listed now, all or the selected ones, in the wall's order.
+    std::vector<std::string> Listed(WallTargets which) const;
+    // A wake was sent to these PCs now: those not answering say "waking".
+    void WakeSent(const std::vector<std::string>& addresses, Clock::time_point now);
+    // A command's outcome for the PC, shown until now + kWallNoteFor; false when not on the wall.
+    bool Noted(const std::string& address, const std::string& note, Clock::time_point now);
+    // The PCs whose wake waited kWakeWait in vain now say so; notes past their time go. The
+    // indices of the tiles that changed.
+    std::vector<int> Tick(Clock::time_point now);
 
     void Shown(const std::string& address);
     // The connection ended (or never was): the tile says why until it is tried again.

@@ -118,11 +118,13 @@ class GuidesTest(unittest.TestCase):
             os.path.join(ROOT, "packaging", "*", "README.txt"))}
         guides.pop("PERFORMANCE.md")  # the benchmarks' ports stay clear of the product's
         deployment = guides["DEPLOYMENT.md"]
-        # Ours: the protocol header's ports and the one the Linux unit hands x11vnc; the
+        # Ours: the protocol header's ports, the one the Linux unit hands x11vnc, the wake's; the
         # options of the agent's usage; what the installers and their setup actions read.
         ours = {"port": set(re.findall(r"k\w+Port = (\d+);", texts("src/room/room_protocol.h"))
                             + re.findall(r"(?m)^ExecStart=.*--relay-screen (\d+)",
-                                         texts("packaging/linux/cluma-agent.service.in"))),
+                                         texts("packaging/linux/cluma-agent.service.in"))
+                            + re.findall(r"\d+", re.search(r"kWakePorts\[\] = \{(.*)\}", texts(
+                                "src/discovery/wake_packet.h"))[1])),
                 "option": set(OPTION.findall(agent_help())),
                 "property": set(re.findall(r"\b[A-Z][A-Z0-9_]+\b", re.sub(
                     r"<!--.*?-->|^--[^\n]*", "", texts("packaging/windows/*.wx[si]",

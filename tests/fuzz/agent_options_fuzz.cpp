@@ -49,6 +49,8 @@ std::vector<std::string> CommandLine(const AgentOptions& options) {
         return {"service", "remove"};
     case AgentMode::serviceRun:
         return {"service", "run"};
+    case AgentMode::open:
+        return {"open", options.webAddress};
     case AgentMode::serviceInstall:
         words = {"service", "install"};
         break;
@@ -72,6 +74,7 @@ std::vector<std::string> CommandLine(const AgentOptions& options) {
     add(words, "--console-key", options.consoleKeyPath);
     add(words, "--relay-screen",
         options.relayScreen != 0 ? std::to_string(options.relayScreen) : "");
+    add(words, "--power-record", options.powerRecord);
     if (options.verbose) {
         words.push_back("--verbose");
     }
@@ -99,7 +102,8 @@ bool SameOptions(const AgentOptions& a, const AgentOptions& b) {
     return a.mode == b.mode && a.name == b.name && a.nameGiven == b.nameGiven &&
            a.verbose == b.verbose && a.bindAddress == b.bindAddress && a.console == b.console &&
            a.statePath == b.statePath && a.reason == b.reason && a.port == b.port &&
-           a.consoleKeyPath == b.consoleKeyPath && a.relayScreen == b.relayScreen;
+           a.consoleKeyPath == b.consoleKeyPath && a.relayScreen == b.relayScreen &&
+           a.powerRecord == b.powerRecord && a.webAddress == b.webAddress;
 }
 
 } // namespace
@@ -130,7 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ask = options.mode == AgentMode::ask;
     const bool install = options.mode == AgentMode::serviceInstall;
     const bool reset = options.mode == AgentMode::trustReset;
-    FUZZ_CHECK(words[0] == (serve ? "serve" : ask ? "ask" : reset ? "trust-reset" : "service"));
+    const bool open = options.mode == AgentMode::open;
+    FUZZ_CHECK(words[0] == (serve   ? "serve"
+                            : ask   ? "ask"
+                            : reset ? "trust-reset"
+                            : open  ? "open"
+                                    : "service"));
     FUZZ_CHECK(!options.nameGiven || ((serve || install) && given("--name")));
     FUZZ_CHECK(options.name.empty() || options.nameGiven);
     FUZZ_CHECK(!options.verbose || (serve && given("--verbose")));
@@ -143,6 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(options.consoleKeyPath.empty() ||
                ((serve || install || run) && given("--console-key")));
     FUZZ_CHECK(options.relayScreen == 0 || (serve && given("--relay-screen")));
+    FUZZ_CHECK(options.powerRecord.empty() || (serve && given("--power-record")));
+    // open takes its address and nothing else.
+    FUZZ_CHECK(!open || (words.size() == 2 && options.webAddress == words[1]));
+    FUZZ_CHECK(options.webAddress.empty() || open);
     FUZZ_CHECK(options.reason.empty() || ask);
     FUZZ_CHECK(options.port == 0 || ((serve || ask || install) && given("--port")));
 

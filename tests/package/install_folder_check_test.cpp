@@ -2,6 +2,7 @@
 // Every well-known SID comes from the documented table, never from the code under test.
 #include <gtest/gtest.h>
 
+#include "setup_actions/firewall_policy_text.h"
 #include "setup_actions/install_folder_check.h"
 #include "support/well_known_sids.h"
 
@@ -64,3 +65,26 @@ TEST(InstallFolderCheckTest, EveryOtherWellKnownOwnerIsForeign) {
 }
 
 } // namespace
+
+// netsh reports success where the firewall will not apply the rules: each state the firewall
+// may answer is either silent (its rules apply) or a warning that names the ports to open.
+TEST(FirewallPolicyWarning, SaysWhereTheRulesDoNotApplyAndWhatToOpen) {
+    const struct {
+        FirewallModifyState state;
+        const char* cause; // nullptr: no warning
+    } cases[] = {
+        {FirewallModifyState::ok, nullptr},
+        {FirewallModifyState::groupPolicyOverride, "Group Policy does not apply local"},
+        {FirewallModifyState::inboundBlocked, "blocks every incoming connection"},
+        {FirewallModifyState::unknown, "could not be asked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        std::optional<std::string> warning = FirewallPolicyWarning(c.state, "TCP 12341");
+        ASSERT_EQ(warning.has_value(), c.cause != nullptr);
+        if (warning) {
+            EXPECT_NE(warning->find(c.cause), std::string::npos) << *warning;
+            EXPECT_NE(warning->find("TCP 12341"), std::string::npos) << *warning;
+        }
+    }
+}

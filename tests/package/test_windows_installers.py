@@ -138,7 +138,7 @@ class InstallerTablesTest(unittest.TestCase):
             self.assertEqual(components[values[name][1]]["Condition"], condition,
                              f"{name} is written only when given")
 
-    def test_both_packages_write_the_room_password_only_when_given_and_never_log_it(self):
+    def test_both_packages_write_the_room_password_only_when_given_and_never_log_it_or_a_key(self):
         found = []
         for path in (self.console, self.agent):
             with self.subTest(os.path.basename(path)):
@@ -151,6 +151,13 @@ class InstallerTablesTest(unittest.TestCase):
                 found.append(component["ComponentId"])
                 hidden = properties(path)["MsiHiddenProperties"].split(";")
                 self.assertIn("ROOMPASSWORD", hidden)
+                if path == self.console:
+                    # The imported key pair travels in the deferred action's data: hidden as a
+                    # property and as the action's target (8192).
+                    self.assertIn("MakeConsoleKey", hidden)
+                    [make] = [r for r in table(path, "CustomAction")
+                              if r["Action"] == "MakeConsoleKey"]
+                    self.assertTrue(int(make["Type"]) & 8192, make)
                 keep = {r["Action"]: r["Condition"] for r in table(path, "InstallExecuteSequence")}
                 self.assertEqual(keep["KeepRoomPassword"],
                                  "NOT ROOMPASSWORD AND INSTALLED_ROOMPASSWORD")
@@ -180,8 +187,10 @@ class InstallerTablesTest(unittest.TestCase):
                         # Rollback (256) or not, failure ignored (64) or not.
                         found[(verb, bool(int(row["Type"]) & 256), bool(int(row["Type"]) & 64))] \
                             = row
+                # The agent's rules are put back by a rollback as the last install made them.
+                restores = {("add", True, True)} if package == self.agent else set()
                 self.assertEqual(set(found), {("delete", False, True), ("delete", True, True),
-                                              ("add", False, False)})
+                                              ("add", False, False)} | restores)
                 add = found[("add", False, False)]
                 undo = found[("delete", True, True)]
                 delete = found[("delete", False, True)]
@@ -205,6 +214,20 @@ class InstallerTablesTest(unittest.TestCase):
                 for row in (undo, add):
                     self.assertEqual(sequence[row["Action"]]["Condition"],
                                      'NOT REMOVE~="ALL" AND FIREWALL<>"0"')
+                if restores:
+                    restore = found[("add", True, True)]
+                    self.assertLess(at(restore), at(delete), "a rollback precedes what it undoes")
+                    for part in ("remoteip=[INSTALLED_FIREWALLREMOTEIP]",
+                                 "profile=[INSTALLED_FIREWALLPROFILES]", "localport=[INSTALLED_"):
+                        self.assertIn(part, restore["Target"])
+                    self.assertIn('INSTALLED_FIREWALL="1"',
+                                  sequence[restore["Action"]]["Condition"])
+                    recorded = {r["Name"]: r["Value"] for r in table(package, "Registry")
+                                if r["Key"] == PARAMETERS}
+                    self.assertEqual(
+                        {recorded[name] for name in ("Firewall", "ScreenFirewallPort",
+                                                     "AgentFirewallPorts")},
+                        {"[FIREWALL]", "[FIREWALLPORT]", "[AGENTFIREWALLPORTS]"})
                 self.assertEqual(properties(package)["FIREWALL"], "1")
                 # Not on a public network (a school laptop at home) unless the school says so.
                 defaults = {(r["Source"], r["Target"], sequence[r["Action"]]["Condition"])

@@ -145,6 +145,11 @@ TEST(AgentOptions, RejectsMistakesWithAMessageThatNamesThem) {
         {{"service", "remove", "--name", "x"}, "does not belong to 'service remove'"},
         {{"service", "run", "extra"}, "unexpected word 'extra'"},
         {{"serve", "--", "--verbose"}, "unexpected word '--verbose'"},
+        // The power record is a test aid: the service is never given it.
+        {{"service", "install", "--power-record", "r"}, "does not belong to 'service install'"},
+        {{"service", "run", "--power-record", "r"}, "does not belong to 'service run'"},
+        {{"open"}, "open needs one web address"},
+        {{"open", "https://a.test/", "--verbose"}, "open needs one web address"},
     };
     for (const BadCase& c : cases) {
         std::string joined;

@@ -30,6 +30,14 @@ TEST(ConsoleShortcuts, CtrlWithALetterGivesItsCommandAndAltGrNone) {
         {'E', true, false, false, C::stopShow},
         {'E', true, false, true, std::nullopt}, // the show ends everywhere, never for some
         {'S', true, true, false, std::nullopt},
+        {'W', true, false, false, C::wakeAll},
+        {'W', true, false, true, C::wakeSelected},
+        {'D', true, false, false, C::shutDownAll},
+        {'D', true, false, true, C::shutDownSelected},
+        {'R', true, false, false, C::restartAll},
+        {'G', true, false, true, C::logOffSelected},
+        {'O', true, false, false, C::openAll},
+        {'D', true, true, false, std::nullopt}, // AltGr+D
         {'Q', true, false, true, std::nullopt}, // Shift narrows wall commands only
         {'B', true, false, true, std::nullopt},
         {'K', true, true, false, std::nullopt}, // AltGr+K types a character

@@ -355,4 +355,48 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
     }
 }
 
+// A known PC that stops answering stays as a tile "off" (never connected), "waking" once woken
+// until the search lists it again, or "did not wake" when two minutes pass first.
+TEST(WallTiles, AKnownPcNotAnsweringIsOffThenWakingUntilListedOrTwoMinutesPass) {
+    const std::vector<ListedPc> pc7{{"10.0.0.7", "PC 7"}}, none;
+    const struct {
+        char step; // Listed, Known only, Woken, Ticked, Noted (at second s), Gone
+        int s;
+        const char* caption; // empty: no tile
+        bool connect, disconnect, asleep;
+    } steps[] = {
+        {'L', 0, "PC 7", true, false, false},
+        {'K', 0, "PC 7 (off)", false, true, true},
+        {'W', 0, "PC 7 (waking)", false, false, true},
+        {'K', 0, "PC 7 (waking)", false, false, true},
+        {'T', 119, "PC 7 (waking)", false, false, true},
+        {'T', 120, "PC 7 (did not wake)", false, false, true},
+        {'L', 0, "PC 7", true, false, false},
+        {'T', 3600, "PC 7", false, false, false}, // a woken PC stays on
+        {'N', 0, "PC 7 (shut down sent)", false, false, false},
+        {'T', 15, "PC 7", false, false, false},
+        {'G', 0, "", false, true, false}, // neither listed nor known
+    };
+    WallTiles tiles;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(&s - steps);
+        const WallTiles::Clock::time_point at{std::chrono::seconds(s.s)};
+        WallTiles::Changes changes;
+        if (s.step == 'L' || s.step == 'K' || s.step == 'G') {
+            changes = tiles.Follow(s.step == 'L' ? pc7 : none, s.step == 'G' ? none : pc7);
+        } else if (s.step == 'W') {
+            tiles.WakeSent({"10.0.0.7", "10.0.0.8"}, at);
+        } else {
+            s.step == 'T' ? void(tiles.Tick(at))
+                          : void(tiles.Noted("10.0.0.7", "shut down sent", at));
+        }
+        EXPECT_EQ(changes.connect.size(), s.connect ? 1u : 0u);
+        EXPECT_EQ(changes.disconnect.size(), s.disconnect ? 1u : 0u);
+        EXPECT_EQ(tiles.Asleep(WallTargets::all).size(), s.asleep ? 1u : 0u);
+        EXPECT_EQ(tiles.Listed(WallTargets::all).size(), *s.caption && !s.asleep ? 1u : 0u);
+        const int index = tiles.IndexOf("10.0.0.7");
+        EXPECT_EQ(index >= 0 ? WallCaption(tiles.Tiles()[index]) : "", s.caption);
+    }
+}
+
 } // namespace

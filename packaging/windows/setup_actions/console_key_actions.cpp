@@ -1,7 +1,8 @@
 // The room's console key, as the packages put it in place.
 //
 // The console's package makes the key pair at its first installation (or imports the pair of
-// another presenter's PC of the same room, CONSOLEKEYFILE) into %ProgramData%\ClumaDeck:
+// another presenter's PC of the same room, CONSOLEKEYFILE, read once by the installing
+// user) into %ProgramData%\ClumaDeck:
 // console-secret-key, readable by SYSTEM, the administrators and the presenters' group alone,
 // and console-key, its public half, for the room's PCs. The group (PRESENTERS, "ClumaDeck
 // presenters" by default, made when missing) gets the installing user; the console runs as the
@@ -202,16 +203,24 @@ std::optional<keyed::SecretKey> ImportedKey(MSIHANDLE install, const std::wstrin
 
 } // namespace
 
-// Immediate, before anything changes: checks an imported key pair (CONSOLEKEYFILE) and hands
-// the deferred action the folder, the group, the user and the file's name. The key itself
-// never becomes a property, so no installer's log can show it.
+// Immediate, before anything changes, as the installing user (or, under Group Policy, the
+// computer's account): reads an imported key pair (CONSOLEKEYFILE) once, from wherever that
+// account can read it (a share the system account may not reach), and hands the deferred
+// action the folder, the group, the user and the pair itself. The pair travels only in the
+// deferred action's data, which the package hides from every log (MsiHiddenProperties and the
+// action's hidden target).
 extern "C" UINT __stdcall CheckConsoleKeyImport(MSIHANDLE install) {
     std::wstring file = Property(install, L"CONSOLEKEYFILE");
-    if (!file.empty() && !ImportedKey(install, file)) {
-        return ERROR_INSTALL_FAILURE;
+    std::wstring pair;
+    if (!file.empty()) {
+        std::optional<keyed::SecretKey> key = ImportedKey(install, file);
+        if (!key) {
+            return ERROR_INSTALL_FAILURE;
+        }
+        pair = Widen(keyed::FormatSecretKey(keyed::KeyRole::console, *key));
     }
     std::wstring data = Property(install, L"KEYFOLDER") + L"\n" + Property(install, L"PRESENTERS") +
-                        L"\n" + Property(install, L"UserSID") + L"\n" + file;
+                        L"\n" + Property(install, L"UserSID") + L"\n" + pair;
     return MsiSetPropertyW(install, kMakeAction, data.c_str()) == ERROR_SUCCESS
                ? ERROR_SUCCESS
                : ERROR_INSTALL_FAILURE;
@@ -239,8 +248,14 @@ extern "C" UINT __stdcall MakeConsoleKey(MSIHANDLE install) {
     std::optional<keyed::SecretKey> key;
     const bool imported = !fields[3].empty();
     if (imported) {
-        key = ImportedKey(install, fields[3]);
+        // The pair the immediate action read and checked; never the file again, which the
+        // system account may not be able to read, or which may have changed since.
+        std::string text;
+        if (NarrowAscii(fields[3], text)) {
+            key = keyed::ParseSecretKey(keyed::KeyRole::console, text);
+        }
         if (!key) {
+            Report(install, L"The console's key: the installer passed no imported key.", true);
             return ERROR_INSTALL_FAILURE;
         }
     } else {
@@ -277,8 +292,10 @@ extern "C" UINT __stdcall MakeConsoleKey(MSIHANDLE install) {
     Report(install,
            std::wstring(secret == Placed::kept ? L"The room's console key is kept: "
                                                : L"The room's console key is in place: ") +
-               Widen(secretPath) + L"; give the room's PCs " + Widen(publicPath) +
-               L" (fingerprint " + Widen(keyed::Fingerprint(key->Public())) + L").",
+               Widen(secretPath) + L", readable by the system, the administrators and \"" +
+               fields[1] + L"\" (" + Widen(group) + L") alone; give the room's PCs " +
+               Widen(publicPath) + L" (fingerprint " + Widen(keyed::Fingerprint(key->Public())) +
+               L").",
            false);
     return ERROR_SUCCESS;
 }

@@ -41,6 +41,14 @@ void Report(MSIHANDLE install, const std::wstring& text, bool error) {
                       record.Get());
 }
 
+void Warn(MSIHANDLE install, const std::wstring& text) {
+    Report(install, text, false);
+    MsiRecord record(MsiCreateRecord(1));
+    MsiRecordSetStringW(record.Get(), 0, text.c_str());
+    MsiProcessMessage(install, INSTALLMESSAGE(INSTALLMESSAGE_WARNING | MB_OK | MB_ICONWARNING),
+                      record.Get());
+}
+
 std::wstring SystemMessage(DWORD code) {
     return L"(system error " + std::to_wstring(code) + L")";
 }

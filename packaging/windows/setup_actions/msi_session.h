@@ -18,6 +18,9 @@ std::wstring Property(MSIHANDLE install, const wchar_t* name);
 // One line in the installer's log; with error set, also the message a user sees when the
 // install has a user interface.
 void Report(MSIHANDLE install, const std::wstring& text, bool error);
+// One line in the installer's log, and a warning box (OK only) when the install has a user
+// interface; the install goes on.
+void Warn(MSIHANDLE install, const std::wstring& text);
 
 std::wstring SystemMessage(DWORD code);
 std::wstring Widen(const std::string& text);
