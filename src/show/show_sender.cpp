@@ -198,6 +198,8 @@ ShowSender::ShowSender(Sink sink) : state_(std::make_unique<State>()) {
 }
 
 ShowSender::~ShowSender() = default;
+ShowSender::ShowSender(ShowSender&&) noexcept = default;
+ShowSender& ShowSender::operator=(ShowSender&&) noexcept = default;
 
 ShowTicket ShowSender::Ticket(const std::string& group, std::uint16_t port, bool inWindow) const {
     ShowTicket ticket;

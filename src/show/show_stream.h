@@ -6,7 +6,8 @@
 // A packet is dropped (and counted) unless it is well formed, vouched for by the show's own
 // key, new (not replayed) and inside the picture; nothing from a dropped packet reaches a pixel.
 // A sender or a receiver is used by one thread at a time (its caller locks if it shares one);
-// Shown() is the receiver's own picture, valid until its next Take.
+// Shown() is the receiver's own picture, valid until its next Take. One moved from may only be
+// destroyed or assigned to.
 #pragma once
 
 #include <array>
@@ -67,8 +68,8 @@ public:
     // Makes the show's fresh keys and id.
     explicit ShowSender(Sink sink);
     ~ShowSender();
-    ShowSender(const ShowSender&) = delete;
-    ShowSender& operator=(const ShowSender&) = delete;
+    ShowSender(ShowSender&&) noexcept;
+    ShowSender& operator=(ShowSender&&) noexcept;
 
     ShowTicket Ticket(const std::string& group, std::uint16_t port, bool inWindow) const;
     // Sends what changed since the last frame, plus its share of the whole-picture refresh, and
@@ -103,8 +104,8 @@ class ShowReceiver {
 public:
     explicit ShowReceiver(const ShowTicket& ticket);
     ~ShowReceiver();
-    ShowReceiver(const ShowReceiver&) = delete;
-    ShowReceiver& operator=(const ShowReceiver&) = delete;
+    ShowReceiver(ShowReceiver&&) noexcept;
+    ShowReceiver& operator=(ShowReceiver&&) noexcept;
 
     // One packet as it arrived (from the group, or forwarded over the PC's TCP connection);
     // true when a pixel changed (or the size). A packet failing any check is dropped and
