@@ -1,7 +1,7 @@
-// Showing one screen to the whole room: the console encodes the picture once into sealed,
-// signed UDP packets for the room's multicast group; each PC takes them with the ticket it got
-// over its keyed connection and rebuilds the picture. The same packets can travel over a PC's
-// TCP connection when multicast does not reach it.
+// Showing one screen to the whole room: the console encodes the picture once into sealed UDP
+// packets, vouched for by signed lists, for the room's multicast group; each PC takes them with the
+// ticket it got over its keyed connection and rebuilds the picture. The same packets can travel
+// over a PC's TCP connection when multicast does not reach it.
 //
 // A packet is dropped (and counted) unless it is well formed, vouched for by the show's own
 // key, new (not replayed) and inside the picture; nothing from a dropped packet reaches a pixel.
@@ -47,9 +47,9 @@ inline constexpr std::size_t kMaxShowPixels = std::size_t(8192) * 4608;
 struct ShowTicket {
     std::uint64_t showId = 0;
     std::array<std::uint8_t, 32> streamKey{};       // every packet is encrypted with it
-    std::array<std::uint8_t, 32> senderPublicKey{}; // every packet is signed with the show's own
-                                                    // key: a PC holding the ticket can read but
-                                                    // cannot forge
+    std::array<std::uint8_t, 32> senderPublicKey{}; // the show's own key signs the lists that
+                                                    // vouch for every packet: a PC holding the
+                                                    // ticket can read but cannot forge
     std::string group;                              // the multicast group, dotted
     std::uint16_t port = 0;
     bool inWindow = false; // shown in a window the student may move, instead of full-screen
