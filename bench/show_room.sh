@@ -151,9 +151,11 @@ run() { # run PCS DROP [tcp]
   # Per second of the show at 15 frames a second, whatever the console's own pace was.
   awk -v b=$((after - before)) -v f="$frames" 'BEGIN {printf "console sent %d bytes (ip -s link):" \
     " %.2f Mbit/s, %.0f bytes/s at 15 fps\n", b, b * 8 * 15 / f / 1e6, b * 15 / f}'
-  echo "machine: load $load at the start; the console's link shaper dropped" \
-    "$(tc -n "${prefix}s" -s qdisc show dev eth0 | awk '/dropped/ {sub(",", "", $7); print $7; exit}')" \
-    "packets; the kernel dropped $(($(softnet_drops) - drops_before)) for want of CPU"
+  local shaped
+  shaped="$(tc -n "${prefix}s" -s qdisc show dev eth0 |
+    awk '/dropped/ {sub(",", "", $7); print $7; exit}')"
+  echo "machine: load $load at the start; the console's link shaper dropped $shaped packets;" \
+    "the kernel dropped $(($(softnet_drops) - drops_before)) for want of CPU"
   "$bench" summary "$dir"
   tear_down
 }

@@ -43,8 +43,8 @@ set(CLUMA_PLAN
 # names the system's folders, is not one).
 set(CLUMA_GUI_LIBRARIES user32 gdi32 gdiplus comctl32 ole32 comdlg32 uxtheme)
 # The portable libraries: their headers are compiled alone with MinGW.
-set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_keyed cluma_show cluma_discovery cluma_push cluma_colour
-    cluma_node cluma_remote cluma_wall cluma_console cluma_app cluma_agent_lib cluma_ask_core
+set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_keyed cluma_show cluma_discovery
+    cluma_push cluma_colour cluma_node cluma_remote cluma_wall cluma_console cluma_app cluma_agent_lib cluma_ask_core
     cluma_viewer_core cluma_screen_lib cluma_setup_text)
 
 function(cluma_check_plan)

@@ -5,10 +5,10 @@
 # for the Windows Installer packages; icoutils' wrestool for the Windows programs' resources;
 # osslsigncode to sign the Windows programs and packages with a school's certificate;
 # dpkg-dev and lintian for the Debian package), clang and its libFuzzer for the fuzz targets,
-# iproute2 for the tests' loopback-only network namespace, LibVNCServer natively, zlib natively and for
-# MinGW (the viewer, the screen server, the shown screen), libsodium natively and autotools to build it for
-# MinGW from Debian's source (scripts/crypto-library), and running the Windows program under
-# Wine on a private X display.
+# iproute2 for the tests' loopback-only network namespace, LibVNCServer natively, zlib natively
+# and for MinGW (the viewer, the screen server, the shown screen), libsodium natively and
+# autotools to build it for MinGW from Debian's source (scripts/crypto-library), and running the
+# Windows program under Wine on a private X display.
 CLUMA_BUILD_PACKAGES=(cmake g++ make binutils googletest libgtest-dev libgmock-dev clang-format
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix python3 wixl msitools icoutils
   osslsigncode openssl

@@ -299,8 +299,12 @@ ShowReceiver::ShowReceiver(const ShowTicket& ticket) : state_(std::make_unique<S
 }
 
 ShowReceiver::~ShowReceiver() {
-    sodium_memzero(state_->ticket.streamKey.data(), state_->ticket.streamKey.size());
+    if (state_)
+        sodium_memzero(state_->ticket.streamKey.data(), state_->ticket.streamKey.size());
 }
+
+ShowReceiver::ShowReceiver(ShowReceiver&&) noexcept = default;
+ShowReceiver& ShowReceiver::operator=(ShowReceiver&&) noexcept = default;
 
 bool ShowReceiver::Take(const std::uint8_t* packet, std::size_t size, Clock::time_point now) {
     State& s = *state_;

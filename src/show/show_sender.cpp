@@ -50,7 +50,8 @@ struct ShowSender::State {
     int height = 0;
     int columns = 0;
     int rows = 0;
-    std::vector<std::uint32_t> last;                // the picture last sent, unused byte zero
+    Picture last;             // the picture last sent, unused byte zero
+    std::vector<bool> coarse; // the tile's stream lost its colours' low bits (it was moving)
     std::vector<std::vector<std::uint8_t>> streams; // each tile's stream as last sent
     std::vector<std::uint32_t> sentInFrame;         // the frame each tile was last sent in
     std::vector<std::uint32_t> changedInFrame;      // the frame of each tile's last change
@@ -163,7 +164,8 @@ struct ShowSender::State {
         streams.assign(tiles, {});
         sentInFrame.assign(tiles, 0);
         changedInFrame.assign(tiles, 0);
-        last.assign(picture.pixels.size(), 0);
+        last = Picture{width, height, std::vector<std::uint32_t>(picture.pixels.size(), 0)};
+        coarse.assign(tiles, false);
         refreshCursor = 0;
     }
 
@@ -172,7 +174,7 @@ struct ShowSender::State {
         bool changed = all;
         for (int row = y; row < y + h; ++row) {
             const std::uint32_t* from = picture.pixels.data() + std::size_t(row) * width + x;
-            std::uint32_t* to = last.data() + std::size_t(row) * width + x;
+            std::uint32_t* to = last.pixels.data() + std::size_t(row) * width + x;
             for (int column = 0; column < w; ++column) {
                 std::uint32_t colour = from[column] & kColourMask;
                 if (colour != to[column]) {
@@ -196,6 +198,8 @@ ShowSender::ShowSender(Sink sink) : state_(std::make_unique<State>()) {
 }
 
 ShowSender::~ShowSender() = default;
+ShowSender::ShowSender(ShowSender&&) noexcept = default;
+ShowSender& ShowSender::operator=(ShowSender&&) noexcept = default;
 
 ShowTicket ShowSender::Ticket(const std::string& group, std::uint16_t port, bool inWindow) const {
     ShowTicket ticket;
@@ -229,10 +233,24 @@ bool ShowSender::Frame(const Picture& picture) {
             if (!s.TakeChange(picture, x, y, w, h, resized))
                 continue;
             const std::size_t tile = std::size_t(row) * s.columns + column;
-            s.streams[tile] = EncodeTile(picture, x, y, w, h);
+            // A photograph's tile that changes goes out coarse while it changes (a video, a
+            // scrolled photograph), and exact once it has stood still for a frame (below).
+            bool wasCoarse = false;
+            s.streams[tile] = EncodeTile(picture, x, y, w, h, true, &wasCoarse);
+            s.coarse[tile] = wasCoarse;
             s.changedInFrame[tile] = s.frame;
             s.QueueTile(tile);
         }
+    }
+    for (std::size_t tile = 0; tile < s.streams.size(); ++tile) {
+        if (!s.coarse[tile] || s.changedInFrame[tile] == s.frame)
+            continue;
+        const int x = static_cast<int>(tile % s.columns) * wire::kTileSide;
+        const int y = static_cast<int>(tile / s.columns) * wire::kTileSide;
+        s.streams[tile] = EncodeTile(s.last, x, y, std::min(wire::kTileSide, s.width - x),
+                                     std::min(wire::kTileSide, s.height - y));
+        s.coarse[tile] = false;
+        s.QueueTile(tile);
     }
     // This frame's share of the whole picture, round robin, then the resends of tiles that
     // changed lately, within the repair bytes; a tile sent above is not sent twice. The refresh

@@ -1,12 +1,13 @@
-// Showing one screen to the whole room: the console encodes the picture once into sealed,
-// signed UDP packets for the room's multicast group; each PC takes them with the ticket it got
-// over its keyed connection and rebuilds the picture. The same packets can travel over a PC's
-// TCP connection when multicast does not reach it.
+// Showing one screen to the whole room: the console encodes the picture once into sealed UDP
+// packets, vouched for by signed lists, for the room's multicast group; each PC takes them with the
+// ticket it got over its keyed connection and rebuilds the picture. The same packets can travel
+// over a PC's TCP connection when multicast does not reach it.
 //
 // A packet is dropped (and counted) unless it is well formed, vouched for by the show's own
 // key, new (not replayed) and inside the picture; nothing from a dropped packet reaches a pixel.
 // A sender or a receiver is used by one thread at a time (its caller locks if it shares one);
-// Shown() is the receiver's own picture, valid until its next Take.
+// Shown() is the receiver's own picture, valid until its next Take. One moved from may only be
+// destroyed or assigned to.
 #pragma once
 
 #include <array>
@@ -46,9 +47,9 @@ inline constexpr std::size_t kMaxShowPixels = std::size_t(8192) * 4608;
 struct ShowTicket {
     std::uint64_t showId = 0;
     std::array<std::uint8_t, 32> streamKey{};       // every packet is encrypted with it
-    std::array<std::uint8_t, 32> senderPublicKey{}; // every packet is signed with the show's own
-                                                    // key: a PC holding the ticket can read but
-                                                    // cannot forge
+    std::array<std::uint8_t, 32> senderPublicKey{}; // the show's own key signs the lists that
+                                                    // vouch for every packet: a PC holding the
+                                                    // ticket can read but cannot forge
     std::string group;                              // the multicast group, dotted
     std::uint16_t port = 0;
     bool inWindow = false; // shown in a window the student may move, instead of full-screen
@@ -67,8 +68,8 @@ public:
     // Makes the show's fresh keys and id.
     explicit ShowSender(Sink sink);
     ~ShowSender();
-    ShowSender(const ShowSender&) = delete;
-    ShowSender& operator=(const ShowSender&) = delete;
+    ShowSender(ShowSender&&) noexcept;
+    ShowSender& operator=(ShowSender&&) noexcept;
 
     ShowTicket Ticket(const std::string& group, std::uint16_t port, bool inWindow) const;
     // Sends what changed since the last frame, plus its share of the whole-picture refresh, and
@@ -103,8 +104,8 @@ class ShowReceiver {
 public:
     explicit ShowReceiver(const ShowTicket& ticket);
     ~ShowReceiver();
-    ShowReceiver(const ShowReceiver&) = delete;
-    ShowReceiver& operator=(const ShowReceiver&) = delete;
+    ShowReceiver(ShowReceiver&&) noexcept;
+    ShowReceiver& operator=(ShowReceiver&&) noexcept;
 
     // One packet as it arrived (from the group, or forwarded over the PC's TCP connection);
     // true when a pixel changed (or the size). A packet failing any check is dropped and

@@ -89,7 +89,10 @@ std::size_t MaxTileStreamBytes(int side) {
     return 1 + compressBound(static_cast<uLong>(colours));
 }
 
-std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width, int height) {
+std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width, int height,
+                                     bool coarse, bool* wasCoarse) {
+    if (wasCoarse != nullptr)
+        *wasCoarse = false;
     std::vector<std::uint32_t> colours;
     std::vector<std::uint8_t> indexes;
     std::vector<std::uint8_t> out;
@@ -107,13 +110,18 @@ std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int w
             return out;
         out.clear();
     }
+    // Five bits of each colour: the floor of what a photograph may lose (32 levels a colour,
+    // as a high-colour screen shows it), never less.
+    const std::uint32_t keep = coarse ? 0xf8f8f8u : kColourMask;
+    if (wasCoarse != nullptr)
+        *wasCoarse = coarse;
     std::vector<std::uint8_t> raw;
     raw.reserve(std::size_t(width) * height * 3);
     for (int row = 0; row < height; ++row) {
         const std::uint32_t* line =
             picture.pixels.data() + std::size_t(y + row) * picture.width + x;
         for (int column = 0; column < width; ++column) {
-            std::uint32_t colour = line[column];
+            std::uint32_t colour = line[column] & keep;
             raw.push_back(static_cast<std::uint8_t>(colour));
             raw.push_back(static_cast<std::uint8_t>(colour >> 8));
             raw.push_back(static_cast<std::uint8_t>(colour >> 16));

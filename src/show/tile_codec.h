@@ -5,7 +5,7 @@
 //   1 palette: the colour count less one (1 byte), the colours (3 bytes each), then zlib of
 //              one index byte per pixel: text and lines have few colours, and their indexes
 //              compress far better than the colours themselves
-//   2 colours: zlib of 3 bytes per pixel
+//   2 colours: zlib of 3 bytes per pixel (exact, or coarse: each colour's low 3 bits zero)
 // The pixels' unused byte is not carried: a decoded pixel has it zero.
 #pragma once
 
@@ -19,8 +19,12 @@ namespace show {
 
 inline constexpr std::uint32_t kColourMask = 0x00ffffffu;
 
-// The stream of the tile at (x, y), width x height, of the picture.
-std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width, int height);
+// The stream of the tile at (x, y), width x height, of the picture. coarse: a tile of more
+// than 256 colours (a photograph, a video) keeps only the top 5 bits of each colour, which
+// deflates to about a third; a tile of fewer colours (text, lines) is always exact. *wasCoarse
+// says whether the stream lost anything.
+std::vector<std::uint8_t> EncodeTile(const Picture& picture, int x, int y, int width, int height,
+                                     bool coarse = false, bool* wasCoarse = nullptr);
 
 // The longest stream EncodeTile makes for a tile of at most side x side pixels.
 std::size_t MaxTileStreamBytes(int side);

@@ -1,4 +1,5 @@
 // What a PC shows of a show it hears only in part, and what an onlooker sees of it.
+#include "show/show_packet.h"
 #include "show/show_stream.h"
 #include "show/tile_codec.h"
 #include "show_support.h"
@@ -107,6 +108,63 @@ TEST(ShowRepair, TheShowsPacketsCarryNoneOfThePicturesBytes) {
         EXPECT_EQ(traffic.find(std::string(text.begin() + long(at), text.begin() + long(at) + 16)),
                   std::string::npos)
             << at;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShowRepair, AMovingPhotographGoesOutCoarseAndExactOnceItStandsStill) {
+    Packets caught;
+    ShowSender sender(CatchInto(caught));
+    ShowReceiver pc(sender.Ticket("239.255.72.57", 12359, false));
+    Picture source = TextPage(128, 64, 2);
+    std::mt19937 noise(3);
+    // Smooth colours with grain, as a photograph's: thousands of colours in a tile.
+    auto newPhotograph = [&] {
+        const std::uint32_t shift = noise() % 64;
+        for (int row = 0; row < 64; ++row)
+            for (int x = 64; x < 128; ++x) {
+                auto level = [&](int slope) {
+                    return std::uint32_t(60 + (x * slope + row + int(shift)) % 128 + noise() % 9);
+                };
+                source.pixels[std::size_t(row) * 128 + x] =
+                    level(1) | (level(2) << 8) | (level(3) << 16);
+            }
+    };
+    auto deliver = [&] {
+        for (auto& p : caught)
+            pc.Take(p.data(), p.size(), Clock::now());
+        caught.clear();
+    };
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        newPhotograph();
+        sender.Frame(source);
+        std::uint32_t sent = 0; // the photograph's stream in this frame
+        for (auto& p : caught) {
+            wire::Header h;
+            if (wire::ReadHeader(p.data(), h) && h.kind == wire::Kind::tile && h.tileX == 64)
+                sent = h.streamBytes;
+        }
+        deliver();
+        // The photograph to five bits a colour, at half its exact bytes or less; the text beside
+        // it exact.
+        EXPECT_LT(sent * 2, EncodeTile(source, 64, 0, 64, 64).size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < source.pixels.size(); ++i) {
+            const std::uint32_t difference = (pc.Shown().pixels[i] ^ source.pixels[i]) & 0xffffff;
+            ASSERT_EQ(difference & 0xf8f8f8, 0u) << i;
+            off += difference != 0 ? 1 : 0;
+            if (i % 128 < 64) {
+                ASSERT_EQ(difference, 0u) << i;
+            }
+        }
+        EXPECT_GT(off, 0u);
+    }
+    sender.Frame(source);
+    deliver();
+    EXPECT_TRUE(pc.Shown() == AsShown(source)) << "exact once it stood still for a frame";
 }
 
 } // namespace
