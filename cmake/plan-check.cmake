@@ -12,6 +12,7 @@ set(CLUMA_PLAN
   "cluma_platform: -"
   "cluma_room: cluma_platform"
   "cluma_keyed: cluma_platform"
+  "cluma_show: cluma_platform"
   "cluma_discovery: cluma_room cluma_platform"
   "cluma_push: cluma_discovery cluma_room cluma_platform"
   "cluma_colour: -"
@@ -23,7 +24,7 @@ set(CLUMA_PLAN
   "cluma_agent_lib: cluma_node"
   "cluma_ask_core: cluma_node"
   "cluma_viewer_core: cluma_remote cluma_room cluma_platform"
-  "cluma_screen_lib: cluma_node"
+  "cluma_screen_lib: cluma_node cluma_show"
   "cluma_screen_win32: cluma_screen_lib cluma_node"
   "cluma_setup_text: cluma_discovery"
   "cluma_resource_ids: -"
@@ -34,7 +35,7 @@ set(CLUMA_PLAN
   "cluma_colour_win32: cluma_colour cluma_framework cluma_resource_ids"
   "cluma_discovery_win32: cluma_discovery cluma_framework cluma_resource_ids"
   "cluma_push_win32: cluma_push"
-  "cluma_wall_win32: cluma_wall cluma_remote cluma_keyed cluma_framework"
+  "cluma_wall_win32: cluma_wall cluma_remote cluma_keyed cluma_show cluma_framework"
   "cluma_console_win32: cluma_console cluma_wall_win32 cluma_push cluma_controls cluma_colour_win32 cluma_discovery_win32 cluma_room cluma_keyed cluma_framework cluma_resource_ids"
   "cluma_app_win32: cluma_app cluma_console_win32 cluma_push_win32 cluma_discovery_win32 cluma_framework cluma_resource_ids")
 
@@ -42,8 +43,8 @@ set(CLUMA_PLAN
 # names the system's folders, is not one).
 set(CLUMA_GUI_LIBRARIES user32 gdi32 gdiplus comctl32 ole32 comdlg32 uxtheme)
 # The portable libraries: their headers are compiled alone with MinGW.
-set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_keyed cluma_discovery cluma_push cluma_colour
-    cluma_node cluma_remote cluma_wall cluma_console cluma_app cluma_agent_lib cluma_ask_core
+set(CLUMA_PORTABLE_LIBRARIES cluma_platform cluma_room cluma_keyed cluma_show cluma_discovery
+    cluma_push cluma_colour cluma_node cluma_remote cluma_wall cluma_console cluma_app cluma_agent_lib cluma_ask_core
     cluma_viewer_core cluma_screen_lib cluma_setup_text)
 
 function(cluma_check_plan)

@@ -130,6 +130,12 @@ void ScreenCommandHooks::Refuse(rfbClientPtr client) {
 void ScreenServer::TakeCommand(const ScreenCommand& command, const char* console) {
     const std::string who = console != nullptr ? console : "";
     switch (command.kind) {
+    case ScreenCommandKind::showStart:
+    case ScreenCommandKind::showStop:
+    case ScreenCommandKind::showPacket:
+        TakeShowCommand(command, who);
+        KeepLockAndReport();
+        return;
     case ScreenCommandKind::lock:
         log_ << "cluma-screen: the console " << who << " locked this screen" << std::endl;
         lock_.Lock(command.text, std::chrono::steady_clock::now());
@@ -151,10 +157,87 @@ void ScreenServer::TakeCommand(const ScreenCommand& command, const char* console
     KeepLockAndReport();
 }
 
+void ScreenServer::TakeShowCommand(const ScreenCommand& command, const std::string& who) {
+    if (command.kind == ScreenCommandKind::showPacket) {
+        if (show_) {
+            show_->Packet(command.text);
+        }
+        return;
+    }
+    if (!show_) {
+        if (command.kind == ScreenCommandKind::showStart) {
+            log_ << "cluma-screen: the console " << who
+                 << " shows its screen, which this PC cannot show" << std::endl;
+        }
+        return;
+    }
+    if (command.kind == ScreenCommandKind::showStop) {
+        if (show_->Stop()) {
+            log_ << "cluma-screen: the console " << who << " stopped showing its screen"
+                 << std::endl;
+        }
+        return;
+    }
+    const std::optional<show::ShowTicket> ticket = show::ParseShowTicket(command.text);
+    if (!ticket) {
+        log_ << "cluma-screen: the console " << who
+             << " sent a show this screen server cannot read; nothing is shown" << std::endl;
+        return;
+    }
+    const std::string address =
+        !settings_.bindAddress.empty() ? settings_.bindAddress : reachedAt_[who];
+    if (show_->Start(*ticket, address)) {
+        log_ << "cluma-screen: the console " << who << " shows its screen here"
+             << (ticket->inWindow ? ", in a window" : "") << std::endl;
+    }
+}
+
+void ScreenServer::KeepShow(std::chrono::steady_clock::time_point now) {
+    if (!show_) {
+        return;
+    }
+    if (screen_->clientHead != nullptr) {
+        lastConsoleAt_ = now;
+    }
+    if (show_->EndedByItself()) {
+        if (show_->EndedBySilence()) {
+            log_ << "cluma-screen: the show ended: nothing came from the console for "
+                 << show::kShowEndsAfterSilenceMs / 1000 << " s" << std::endl;
+        } else {
+            log_ << "cluma-screen: the show ended: the console ended it" << std::endl;
+        }
+        show_->Stop();
+    } else if (show_->Showing() &&
+               now - lastConsoleAt_ >= std::chrono::milliseconds(show::kShowEndsAfterSilenceMs)) {
+        show_->Stop();
+        log_ << "cluma-screen: the show ended: no console has been connected for "
+             << show::kShowEndsAfterSilenceMs / 1000 << " s" << std::endl;
+    }
+    if (!show_->Showing()) {
+        showSaidOver_ = showSaidPictured_ = false;
+        return;
+    }
+    if (show_->OverConnection() && !showSaidOver_) {
+        showSaidOver_ = true;
+        log_ << "cluma-screen: nothing of the show came from the room's group; it comes over "
+                "the console's connection"
+             << std::endl;
+    }
+    if (show_->Pictured() && !showSaidPictured_) {
+        showSaidPictured_ = true;
+        log_ << "cluma-screen: the show's whole picture is on the screen" << std::endl;
+    }
+}
+
 ScreenState ScreenServer::StateNow() const {
-    return ScreenState{
+    ScreenState state{
         lock_.Locked(), settings_.student != nullptr && settings_.student->MessageOpen(),
         settings_.student != nullptr && lock_.Locked() && settings_.student->DesktopSwitched()};
+    state.takesShows = settings_.student != nullptr;
+    state.cannotShow = settings_.student != nullptr && !show_;
+    state.showing = show_ && show_->Showing();
+    state.showingOverConnection = state.showing && show_->OverConnection();
+    return state;
 }
 
 void ScreenServer::KeepLockAndReport() {
@@ -165,6 +248,7 @@ void ScreenServer::KeepLockAndReport() {
     if (screen_->clientHead != nullptr) {
         lock_.ConsoleConnected(now);
     }
+    KeepShow(now);
     if (lock_.EndIfUnwatched(now)) {
         log_ << "cluma-screen: the lock ended by itself: no console has watched this screen for "
                 "five minutes"

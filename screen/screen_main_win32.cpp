@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
 
     ScreenServerSettings settings;
     settings.port = options.port;
+    settings.bindAddress = options.address;
+    settings.show.dropMulticast = options.showWithoutMulticast;
     settings.desktopName = agent.name;
     settings.password = ScreenPassword(room::RoomPassword());
     // The console key the agent trusts: the one an administrator gave, else the first the
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
                   << studentError << std::endl;
     } else {
         settings.student = &student;
+        settings.showSink = &student; // the console's shown screen, never kept for a restart
         std::ifstream record(DefaultStateFolder() + "\\" + kLockRecordFileName, std::ios::binary);
         settings.carriedLock = LockFromRecordFile(std::string(
             (std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>()));

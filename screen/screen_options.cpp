@@ -35,6 +35,15 @@ ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::str
                 error = "--port needs a port number from 1 to 65535, not '" + words[i] + "'";
                 return options;
             }
+        } else if (word == "--address") {
+            if (i + 1 >= words.size() || words[i + 1].empty() || words[i + 1].size() > 15 ||
+                words[i + 1].find_first_not_of("0123456789.") != std::string::npos) {
+                error = "--address needs a dotted IPv4 address of this PC";
+                return options;
+            }
+            options.address = words[++i];
+        } else if (word == "--show-no-multicast") {
+            options.showWithoutMulticast = true;
         } else if (word == "--sas-event") {
             if (i + 1 >= words.size() ||
                 !ParseHandleWord(words[i + 1], options.secureAttentionEvent)) {
@@ -51,9 +60,10 @@ ScreenOptions ParseScreenOptions(const std::vector<std::string>& words, std::str
 }
 
 const char* ScreenUsage() {
-    return "Usage: cluma-screen [--port N]\n"
+    return "Usage: cluma-screen [--port N] [--address A]\n"
            "Serves this PC's screen to the ClumaDeck console that this PC trusts (the agent's\n"
-           "pinned console, else the one that last searched it), on TCP port N (5900).\n"
+           "pinned console, else the one that last searched it), on TCP port N (5900), on\n"
+           "this PC's address A alone when given.\n"
            "The ClumaDeckScreen service starts it with --sas-event, through which it asks the\n"
            "service to raise Ctrl+Alt+Del.\n";
 }

@@ -136,7 +136,11 @@ struct ScreenServerHooks {
 ScreenServer::ScreenServer(Desktop& desktop, ScreenServerSettings settings, std::ostream& log)
     : desktop_(desktop), settings_(std::move(settings)), log_(log),
       lock_(settings_.student != nullptr ? settings_.carriedLock : std::nullopt,
-            std::chrono::steady_clock::now()) {}
+            std::chrono::steady_clock::now()) {
+    if (settings_.student != nullptr && settings_.showSink != nullptr) {
+        show_ = std::make_unique<ShowPlayer>(*settings_.showSink, settings_.show);
+    }
+}
 
 ScreenServer::~ScreenServer() {
     door_.reset(); // its relays end, and their connections with them
@@ -269,6 +273,10 @@ void ScreenServer::AcceptWaiting() {
         if (!connection.Valid()) {
             break;
         }
+        if (reachedAt_.size() > 256) {
+            reachedAt_.clear(); // a place per console address, not per connection
+        }
+        reachedAt_[peer] = platform::LocalAddress(connection);
         door_->Take(std::move(connection), peer);
     }
 }

@@ -17,6 +17,7 @@
 #include "screen/desktop.h"
 #include "screen/lock_keeper.h"
 #include "screen/poll_pace.h"
+#include "screen/show_player.h"
 #include "screen/student_screen.h"
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +53,10 @@ struct ScreenServerSettings {
     // that a lock stays across a restart of the server or of the PC.
     std::optional<std::string> carriedLock;
     std::function<void(const std::optional<std::string>& line)> keepLock;
+    // Where a show of the console's screen is shown (nullptr with a student's screen: the PC
+    // says it cannot show). Never kept across a restart.
+    ShowPictureSink* showSink = nullptr;
+    ShowPlayerSettings show;
 };
 
 class ScreenServer {
@@ -100,6 +106,10 @@ private:
     void TakeCommand(const ScreenCommand& command, const char* console);
     // Ends a lock no console has watched for too long; tells the consoles of a change.
     void KeepLockAndReport();
+    // Ends a show that ended by itself, or that no console has been connected to for as long
+    // as the show waits for its packets; says so in the log.
+    void KeepShow(std::chrono::steady_clock::time_point now);
+    void TakeShowCommand(const ScreenCommand& command, const std::string& console);
     ScreenState StateNow() const;
 
     Desktop& desktop_;
@@ -118,7 +128,13 @@ private:
     bool readWholeNext_ = false; // a look failed halfway: the next one reads everything
     CtrlAltDelFilter ctrlAltDel_;
     LockKeeper lock_;
-    ScreenState reported_; // what the consoles were last told
+    ScreenState reported_;                                 // what the consoles were last told
+    std::unique_ptr<ShowPlayer> show_;                     // when the student's screen can show
+    bool showSaidOver_ = false, showSaidPictured_ = false; // what the log said of the show on
+    std::chrono::steady_clock::time_point lastConsoleAt_;
+    // The address of this PC that each console reached, by the console's address: the show's
+    // group is joined on that interface.
+    std::map<std::string, std::string> reachedAt_;
     const char* passwords_[2] = {nullptr, nullptr};
     platform::Socket listener_;
     // What the door's threads hand over, taken by the serving thread.

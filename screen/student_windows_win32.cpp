@@ -5,6 +5,7 @@
 #include "screen/input_hold_win32.h"
 #include "screen/lock_window_win32.h"
 #include "screen/message_window_win32.h"
+#include "screen/show_window_win32.h"
 #include "screen/window_kit_win32.h"
 
 #include <optional>
@@ -48,9 +49,9 @@ bool PostedFromElsewhere(const MSG& message) {
 // screen, touched by this thread alone.
 class ScreenWindows {
 public:
-    ScreenWindows(StudentRequests& requests, std::atomic<std::uint32_t>& messagesClosed,
-                  std::atomic<bool>& desktopSwitched)
-        : requests_(requests), desktopSwitched_(desktopSwitched),
+    ScreenWindows(StudentRequests& requests, ShowSlot& show,
+                  std::atomic<std::uint32_t>& messagesClosed, std::atomic<bool>& desktopSwitched)
+        : requests_(requests), showSlot_(show), desktopSwitched_(desktopSwitched),
           instance_(::GetModuleHandleW(nullptr)), message_(messagesClosed), input_(instance_) {}
     ScreenWindows(const ScreenWindows&) = delete;
     ScreenWindows& operator=(const ScreenWindows&) = delete;
@@ -69,16 +70,21 @@ private:
     void Lock(std::wstring line);
     void Unlock();
     void Tick();
+    void TakeShow();
+    // The input is held while the lock or a full-screen show is up.
+    void HoldOrReleaseInput();
     void FollowInputDesktop();
     HWND LockHandle() const { return lock_.Up() ? lock_.Handle() : nullptr; }
 
     student::ThreadBinding<ScreenWindows> binding_{this};
     StudentRequests& requests_;
+    ShowSlot& showSlot_;
     std::atomic<bool>& desktopSwitched_;
     HINSTANCE instance_;
     student::RegisteredClass controlClass_;
     student::LockWindow lock_;
     student::MessageWindow message_;
+    student::ShowWindow show_;
     student::InputHold input_;
     OwnedWindow control_;
     std::optional<student::WindowTimer> tick_;
@@ -86,7 +92,8 @@ private:
 };
 
 bool ScreenWindows::Start(std::string& error) {
-    if (!lock_.Prepare(instance_, error) || !message_.Prepare(instance_, error)) {
+    if (!lock_.Prepare(instance_, error) || !message_.Prepare(instance_, error) ||
+        !show_.Prepare(instance_, error)) {
         return false;
     }
     if (!controlClass_.Register(instance_, kControlClass, student::OwnedProcedure<ScreenWindows>,
@@ -119,17 +126,20 @@ void ScreenWindows::Pump() {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    show_.Close();
     Unlock();
 }
 
 LRESULT ScreenWindows::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kWake:
-        // From anyone: only the queue says what to do.
+        // From anyone: only the queue and the show's slot say what to do.
         if (!TakeRequests()) {
             ending_ = true;
             ::PostQuitMessage(0);
+            return 0;
         }
+        TakeShow();
         return 0;
     case WM_TIMER:
         if (wParam == kTick) {
@@ -170,10 +180,39 @@ void ScreenWindows::Lock(std::wstring line) {
     FollowInputDesktop();
 }
 
+void ScreenWindows::TakeShow() {
+    std::shared_ptr<const show::Picture> picture;
+    bool inWindow = false;
+    {
+        std::lock_guard<std::mutex> hold(showSlot_.lock);
+        if (!showSlot_.changed) {
+            return;
+        }
+        showSlot_.changed = false;
+        picture = std::move(showSlot_.picture);
+        inWindow = showSlot_.inWindow;
+    }
+    if (picture) {
+        show_.Show(std::move(picture), inWindow);
+        show_.Keep(LockHandle());
+    } else {
+        show_.Close();
+    }
+    HoldOrReleaseInput();
+}
+
+void ScreenWindows::HoldOrReleaseInput() {
+    if (lock_.Up() || show_.FullScreen()) {
+        input_.Hold();
+    } else {
+        input_.Release(); // the student's keys and clicks come back
+    }
+}
+
 void ScreenWindows::Unlock() {
     const bool wasUp = lock_.Up();
     lock_.Close();
-    input_.Release(); // the student's keys and clicks come back once the lock is gone
+    HoldOrReleaseInput(); // the keys and clicks come back unless a full-screen show is up
     desktopSwitched_.store(false);
     // A message that came while the lock was up is there, beneath where the lock was.
     if (wasUp) {
@@ -187,11 +226,17 @@ void ScreenWindows::Tick() {
         ::PostQuitMessage(0);
         return;
     }
+    TakeShow();
     if (!lock_.Up()) {
+        if (show_.FullScreen()) {
+            show_.Keep(nullptr);
+            input_.Hold();
+        }
         return;
     }
     FollowInputDesktop();
     lock_.Keep();
+    show_.Keep(LockHandle());
     input_.Hold();
 }
 
@@ -234,7 +279,7 @@ StudentWindows::~StudentWindows() {
 // The thread's windows, hooks and GDI objects live and die on this thread. The hidden window
 // exists, and with it the thread's message queue, before the constructor is told to go on.
 void StudentWindows::Run(std::promise<Started> started) {
-    ScreenWindows windows(requests_, messagesClosed_, desktopSwitched_);
+    ScreenWindows windows(requests_, show_, messagesClosed_, desktopSwitched_);
     std::string error;
     if (!windows.Start(error)) {
         started.set_value({nullptr, error});
@@ -279,6 +324,32 @@ void StudentWindows::ShowMessage(const std::string& text) {
 
 bool StudentWindows::MessageOpen() {
     return messagesShown_ != messagesClosed_.load();
+}
+
+void StudentWindows::ShowPicture(std::shared_ptr<const show::Picture> picture, bool inWindow) {
+    {
+        std::lock_guard<std::mutex> hold(show_.lock);
+        show_.picture = std::move(picture);
+        show_.inWindow = inWindow;
+        show_.changed = true;
+    }
+    WakeForShow();
+}
+
+void StudentWindows::EndShow() {
+    {
+        std::lock_guard<std::mutex> hold(show_.lock);
+        show_.picture.reset();
+        show_.changed = true;
+    }
+    WakeForShow();
+}
+
+// The tick takes the slot too, should the wake-up be lost.
+void StudentWindows::WakeForShow() {
+    if (control_ != nullptr) {
+        ::PostMessageW(control_, kWake, 0, 0);
+    }
 }
 
 bool StudentWindows::DesktopSwitched() {

@@ -10,18 +10,30 @@
 // its system menu) takes thread messages off the queue and drops them.
 #pragma once
 
+#include "screen/show_player.h"
 #include "screen/student_requests.h"
 #include "screen/student_screen.h"
 
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <windows.h>
 
-class StudentWindows : public StudentScreen {
+// The show's latest picture, from the show's thread to the windows' thread: only the newest is
+// kept, so a slow screen skips pictures instead of piling them up.
+struct ShowSlot {
+    std::mutex lock;
+    std::shared_ptr<const show::Picture> picture;
+    bool inWindow = false;
+    bool changed = false; // a picture or the end waits for the windows' thread
+};
+
+class StudentWindows : public StudentScreen, public ShowPictureSink {
 public:
     // Starts the windows' thread and waits until it can take requests.
     StudentWindows();
@@ -39,6 +51,8 @@ public:
     void ShowMessage(const std::string& text) override;
     bool MessageOpen() override;
     bool DesktopSwitched() override;
+    void ShowPicture(std::shared_ptr<const show::Picture> picture, bool inWindow) override;
+    void EndShow() override;
 
 private:
     // What the windows' thread hands back once it can take requests (or cannot).
@@ -49,11 +63,13 @@ private:
 
     void Run(std::promise<Started> started);
     void Ask(StudentRequest request);
+    void WakeForShow();
 
     std::thread thread_;
     HWND control_ = nullptr; // the thread's hidden window; posted to, never touched
     std::string error_;
     StudentRequests requests_;
+    ShowSlot show_;
     // Messages are numbered as the serving thread shows them; the windows' thread records the
     // number of the latest one the student closed. The message is open while they differ, so
     // that MessageOpen() is true from ShowMessage() on, before the thread has even shown it.

@@ -5,14 +5,14 @@
 # for the Windows Installer packages; icoutils' wrestool for the Windows programs' resources;
 # osslsigncode to sign the Windows programs and packages with a school's certificate;
 # dpkg-dev and lintian for the Debian package), clang and its libFuzzer for the fuzz targets,
-# iproute2 for the tests' loopback-only network namespace, LibVNCServer natively and zlib for
-# MinGW (the viewer and the screen server), libsodium natively and autotools to build it for
-# MinGW from Debian's source (scripts/crypto-library), and running the Windows program under
-# Wine on a private X display.
+# iproute2 for the tests' loopback-only network namespace, LibVNCServer natively, zlib natively
+# and for MinGW (the viewer, the screen server, the shown screen), libsodium natively and
+# autotools to build it for MinGW from Debian's source (scripts/crypto-library), and running the
+# Windows program under Wine on a private X display.
 CLUMA_BUILD_PACKAGES=(cmake g++ make binutils googletest libgtest-dev libgmock-dev clang-format
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix python3 wixl msitools icoutils
   osslsigncode openssl
-  dpkg-dev lintian clang libfuzzer-14-dev iproute2 libvncserver-dev libz-mingw-w64-dev
+  dpkg-dev lintian clang libfuzzer-14-dev iproute2 libvncserver-dev zlib1g-dev libz-mingw-w64-dev
   libsodium-dev autoconf automake libtool)
 # tigervnc-viewer: a screen viewer of another make, which must get nothing from a PC.
 CLUMA_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick tigervnc-viewer)

@@ -66,6 +66,7 @@ ON_NOTIFY(NM_DBLCLK, IDC_NODE_LIST, &ClumaDeckDlg::OnNodeListDoubleClick)
 ON_WM_CTLCOLOR()
 ON_COMMAND(kSpareMenuCommand, &ClumaDeckDlg::OnNoAction)
 ON_COMMAND_RANGE(kWallLockAll, kWallLastCommand, &ClumaDeckDlg::OnWallCommand)
+ON_COMMAND_RANGE(kWallShowAll, kWallLastShowCommand, &ClumaDeckDlg::OnShowCommand)
 ON_COMMAND_RANGE(kWallWakeAll, kWallPowerLastCommand, &ClumaDeckDlg::OnWallPowerCommand)
 ON_MESSAGE(WM_BOARDCLOSE, &ClumaDeckDlg::OnBoardClose)
 ON_BN_CLICKED(IDC_SETIP, &ClumaDeckDlg::ShowLocalAddressDialog)
@@ -371,6 +372,15 @@ BOOL ClumaDeckDlg::PreTranslateMessage(MSG* message) {
         break;
     case ConsoleCommand::messageSelected:
         button = kWallMessageSelected;
+        break;
+    case ConsoleCommand::showAll:
+        button = kWallShowAll;
+        break;
+    case ConsoleCommand::showSelected:
+        button = kWallShowSelected;
+        break;
+    case ConsoleCommand::stopShow:
+        button = kWallStopShow;
         break;
     default:
         button = PowerCommandId(*command);

@@ -57,6 +57,7 @@ protected:
     afx_msg LRESULT OnBoardClose(WPARAM wParam, LPARAM lParam);
     afx_msg void OpenHelpPage();
     afx_msg void OnWallCommand(UINT id);
+    afx_msg void OnShowCommand(UINT id);
     afx_msg void OnWallPowerCommand(UINT id);
 
     DECLARE_MESSAGE_MAP()
@@ -66,6 +67,7 @@ private:
     void OpenWall(const struct ConsoleLayout& layout);
     void ShowWallMenu(HMENU menu, POINT at, const ListedPc* on);
     void AppendWallCommands(HMENU menu, bool onTile);
+    void AppendShowCommands(HMENU menu);
     void AppendPowerCommands(HMENU menu, bool onTile);
     void WakePcs(WallTargets which);
     void SendToPcs(WallTargets which, const AgentRequest& request);
@@ -92,9 +94,11 @@ private:
     PngButton m_setIp;                                     // 1025
     std::string m_lockLine = "Eyes to the front, please."; // what a lock shows, this session
     std::string m_wallMenuName;                            // the PC the wall's menu was opened on
-    PngButton m_help;                                      // 1026
-    std::unique_ptr<CWallWnd> m_wall;                      // over the backdrop, right of the list
-    std::string m_openAddress;                             // the last web address typed
+    std::string m_wallMenuAddress;                         // and its address
+    bool m_showInWindow = false;      // the next show in a window the students may move
+    PngButton m_help;                 // 1026
+    std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
+    std::string m_openAddress;        // the last web address typed
     std::vector<std::unique_ptr<RoomCommand>> m_powerCommands; // under way, beside the window
     std::vector<std::unique_ptr<WakeRun>> m_wakes;             // sending, beside the window
 };

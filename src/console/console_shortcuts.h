@@ -20,6 +20,9 @@ enum class ConsoleCommand {
     lockSelected,
     unlockSelected,
     messageSelected,
+    showAll,
+    showSelected,
+    stopShow,
     wakeAll,
     wakeSelected,
     shutDownAll,
@@ -45,6 +48,8 @@ inline std::optional<ConsoleCommand> ShortcutCommand(unsigned virtualKey, bool c
         return shift ? ConsoleCommand::unlockSelected : ConsoleCommand::unlockAll;
     case 'T': // a text for the students to read
         return shift ? ConsoleCommand::messageSelected : ConsoleCommand::messageAll;
+    case 'S': // the presenter's screen shown to the room
+        return shift ? ConsoleCommand::showSelected : ConsoleCommand::showAll;
     case 'W': // the PCs that are off, woken
         return shift ? ConsoleCommand::wakeSelected : ConsoleCommand::wakeAll;
     case 'D': // shut down, once the presenter confirmed it
@@ -72,6 +77,8 @@ inline std::optional<ConsoleCommand> ShortcutCommand(unsigned virtualKey, bool c
         return ConsoleCommand::magnifier;
     case 'Q': // the console's end, with the viewers it started
         return ConsoleCommand::exit;
+    case 'E': // the show's end, everywhere at once
+        return ConsoleCommand::stopShow;
     default:
         return std::nullopt;
     }

@@ -5,7 +5,10 @@
 #include "console/CWallTextDlg.h"
 #include "console/ClumaDeckDlg.h"
 #include "console/wall_command_ids.h"
+#include "discovery/local_address_file.h"
+#include "discovery/subnet_prefix.h"
 #include "keyed/pc_key_pins.h"
+#include "platform/module_path.h"
 
 #include <algorithm>
 #include <string>
@@ -33,6 +36,9 @@ void ClumaDeckDlg::AppendWallCommands(HMENU menu, bool onTile) {
         AppendItem(menu, kWallUnlockSelected, "Unlock " + whom + "\tCtrl+Shift+U", able > 0);
         AppendItem(menu, kWallMessageSelected, "Message to " + whom + "...\tCtrl+Shift+T",
                    able > 0);
+        AppendItem(menu, kWallShowSelected, "Show my screen to " + whom + "\tCtrl+Shift+S",
+                   selected > 0);
+        AppendItem(menu, kWallShowThisPc, "Show this PC to the room", true);
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendItem(menu, kWallLockAll, "Lock all\tCtrl+K", all > 0);
@@ -43,11 +49,21 @@ void ClumaDeckDlg::AppendWallCommands(HMENU menu, bool onTile) {
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
 }
 
+// After the board, the pen and the magnifier, whose places in the menu stay as they were.
+void ClumaDeckDlg::AppendShowCommands(HMENU menu) {
+    AppendItem(menu, kWallShowAll, "Show my screen\tCtrl+S", m_wall->CountTiles() > 0);
+    ::AppendMenuA(menu, MF_STRING | (m_showInWindow ? MF_CHECKED : MF_UNCHECKED), kWallShowInWindow,
+                  "Show in a window");
+    AppendItem(menu, kWallStopShow, "Stop showing\tCtrl+E", m_wall->Showing());
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+}
+
 // The wall's menu gives the same commands as the shortcuts and the hidden buttons.
 void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     std::optional<keyed::PublicKey> shownKey;
     if (on != nullptr) {
         m_wallMenuName = on->name;
+        m_wallMenuAddress = on->address;
         const std::vector<std::string> answering = m_wall->Listed(WallTargets::all);
         const bool off =
             std::find(answering.begin(), answering.end(), on->address) == answering.end();
@@ -64,6 +80,7 @@ void ClumaDeckDlg::ShowWallMenu(HMENU menu, POINT at, const ListedPc* on) {
     ::AppendMenuA(menu, MF_STRING, IDC_COLORSEL, "Pen colour...\tCtrl+L");
     ::AppendMenuA(menu, MF_STRING, IDC_ZOOM, "Magnifier\tCtrl+M");
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendShowCommands(menu);
     AppendPowerCommands(menu, on != nullptr);
     ::AppendMenuA(menu, MF_STRING, IDC_EXIT, "Exit\tCtrl+Q");
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
@@ -152,6 +169,60 @@ void ClumaDeckDlg::OnWallCommand(UINT id) {
         }
         return;
     }
+    default:
+        return;
+    }
+}
+
+namespace {
+
+// The console's own address, from its local address file: the show's packets leave through
+// the interface that has it. Empty (the system's choice) when the file cannot be read.
+std::string ConsoleAddress() {
+    const LocalAddressReading reading =
+        ReadLocalAddressHead(PathBesideModule(kLocalAddressFileName));
+    if (reading.status != LocalAddressFileStatus::ok) {
+        return {};
+    }
+    const AddressFields fields = ParseAddressFields(reading.text);
+    std::string address;
+    for (const std::optional<std::uint8_t>& field : fields) {
+        if (!field) {
+            return {};
+        }
+        address += (address.empty() ? "" : ".") + std::to_string(*field);
+    }
+    return address;
+}
+
+} // namespace
+
+void ClumaDeckDlg::OnShowCommand(UINT id) {
+    if (!m_wall) {
+        return;
+    }
+    switch (id) {
+    case kWallShowAll:
+        m_wall->StartShow(WallTargets::all, "", m_showInWindow, ConsoleAddress());
+        return;
+    case kWallShowSelected:
+        if (m_wall->CountSelected() > 0) {
+            m_wall->StartShow(WallTargets::selected, "", m_showInWindow, ConsoleAddress());
+        }
+        return;
+    case kWallShowThisPc:
+        // The PC's screen to every other PC; the PC itself keeps working.
+        if (!m_wallMenuAddress.empty()) {
+            m_wall->StartShow(WallTargets::all, m_wallMenuAddress, m_showInWindow,
+                              ConsoleAddress());
+        }
+        return;
+    case kWallShowInWindow:
+        m_showInWindow = !m_showInWindow;
+        return;
+    case kWallStopShow:
+        m_wall->StopShow();
+        return;
     default:
         return;
     }

@@ -14,6 +14,13 @@ enum WallCommandId : unsigned {
     kWallMessageSelected,
     kWallLockLine,
     kWallLastCommand = kWallLockLine,
+    // Showing a screen to the room.
+    kWallShowAll = 0x7F20,
+    kWallShowSelected,
+    kWallShowInWindow, // a check item: the next show in a window instead of full-screen
+    kWallShowThisPc,   // the PC under the pointer shown to the others
+    kWallStopShow,
+    kWallLastShowCommand = kWallStopShow,
 };
 
 // Waking, the power commands and opening a web address (all, or the selected PCs).

@@ -501,10 +501,18 @@ void VncConnection::Stop() {
 
 namespace {
 
-void Queue(VncConnection::State& state, const InputEvent& event) {
+// A show's packets forwarded to a PC wait here at most this many deep (about 3 MB): a PC whose
+// connection cannot keep up loses packets, which its picture's refresh repairs, instead of the
+// console's memory growing without end.
+constexpr std::size_t kMostQueuedShowPackets = 2048;
+
+void Queue(VncConnection::State& state, InputEvent event, bool droppable = false) {
     {
         std::lock_guard<std::mutex> hold(state.inputLock);
-        state.input.push_back(event);
+        if (droppable && state.input.size() >= kMostQueuedShowPackets) {
+            return;
+        }
+        state.input.push_back(std::move(event));
     }
     // The connection's thread sends it: at once when it waits for the server, else as soon
     // as it has handled the message it is reading. A full pair is a wake-up already pending.
@@ -536,7 +544,10 @@ void VncConnection::SendKey(std::uint32_t keysym, bool down) {
 void VncConnection::SendCommand(const ScreenCommand& command) {
     InputEvent event;
     event.command = EncodeScreenCommand(command);
-    Queue(*state_, event);
+    if (event.command.empty()) {
+        return; // a ticket or packet over its limit: nothing can be sent
+    }
+    Queue(*state_, std::move(event), command.kind == ScreenCommandKind::showPacket);
 }
 
 void VncConnection::ReadFrame(const std::function<void(const FrameView&)>& use) const {

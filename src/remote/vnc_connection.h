@@ -79,7 +79,9 @@ public:
     // 2 right, 3 and 4 the wheel up and down, 5 and 6 the wheel left and right.
     void SendPointer(int x, int y, int buttons);
     void SendKey(std::uint32_t keysym, bool down);
-    // The lock, the unlock or a message for the PC; dropped while not connected.
+    // The lock, the unlock, a message or the show's commands for the PC; dropped while not
+    // connected. Any thread may call it: the connection's thread sends it. A show's packet is
+    // dropped while too many wait already.
     void SendCommand(const ScreenCommand& command);
 
     // Runs use with the last whole picture (the connection reads into a frame of its own and

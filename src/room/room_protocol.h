@@ -14,6 +14,12 @@ inline constexpr std::uint16_t kPushPort = 12341;
 inline constexpr std::uint16_t kKeyPort = 12358;
 // A PC's screen server serves its screen on this port unless its settings give another.
 inline constexpr std::uint16_t kScreenPort = 5900;
+// A shown screen travels to the room as UDP multicast to this group and port. The group is
+// administratively scoped (239.255.0.0/16, the organisation-local scope): routers keep it inside
+// the school, and the school's firewall and switches can be told one address. The port sits
+// beside the room's other ports.
+inline constexpr const char* kShowGroup = "239.255.72.57";
+inline constexpr std::uint16_t kShowPort = 12359;
 
 // A display name is at most this many bytes wherever it is read or shown.
 inline constexpr int kMaxNodeNameBytes = 63;

@@ -59,6 +59,16 @@ private:
     std::atomic<bool> m_posted{false};
 };
 
+// The shown PC's full-size connection: its picture is read by the show's thread; nothing it
+// says needs the window.
+class CWallWnd::SourceListener : public VncListener {
+public:
+    void OnOutcome(ConnectionOutcome) override {}
+    void OnFrameResized(int, int) override {}
+    void OnRegionUpdated(int, int, int, int) override {}
+    void OnDesktopName(const std::string&) override {}
+};
+
 BEGIN_MESSAGE_MAP(CWallWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
@@ -77,6 +87,7 @@ CWallWnd::CWallWnd(WallHooks hooks, std::optional<keyed::SecretKey> consoleKey,
       m_password(std::move(password)), m_backdrop(backdrop) {}
 
 CWallWnd::~CWallWnd() {
+    StopShow();
     m_links.clear(); // each connection ends and its thread is waited for
     if (m_hWnd != nullptr) {
         DestroyWindow();
@@ -103,6 +114,7 @@ int CWallWnd::OnCreate(LPCREATESTRUCTA) {
 
 void CWallWnd::OnDestroy() {
     KillTimer(kFollowTimer);
+    StopShow();
     m_work.Close();
     m_links.clear();
 }
@@ -195,13 +207,22 @@ void CWallWnd::Connect(const std::string& address) {
     Link link;
     link.generation = generation;
     link.listener = std::make_unique<Listener>(*this, address, link.generation);
-    m_links.erase(address);
+    if (auto old = m_links.find(address); old != m_links.end()) {
+        DropLink(old);
+    }
     Link& kept = m_links[address] = std::move(link);
     kept.connection = std::make_unique<VncConnection>(std::move(settings), *kept.listener);
 }
 
 void CWallWnd::Disconnect(const std::string& address) {
-    m_links.erase(address); // ends the connection and waits for its thread
+    if (auto link = m_links.find(address); link != m_links.end()) {
+        DropLink(link);
+    }
+}
+
+void CWallWnd::DropLink(std::map<std::string, Link>::iterator link) {
+    m_fanout.Drop(link->first);
+    m_links.erase(link); // ends the connection and waits for its thread
 }
 
 void CWallWnd::OnOutcome(const std::string& address, unsigned generation,
@@ -215,7 +236,7 @@ void CWallWnd::OnOutcome(const std::string& address, unsigned generation,
         m_tiles.Shown(address);
     } else {
         m_tiles.Ended(address, outcome, std::chrono::steady_clock::now());
-        m_links.erase(link);
+        DropLink(link);
     }
     InvalidateTile(m_tiles.IndexOf(address));
 }
@@ -271,6 +292,85 @@ void CWallWnd::OnScreenState(const std::string& address, unsigned generation, Sc
     if (m_tiles.Reported(address, state)) {
         InvalidateTile(m_tiles.IndexOf(address));
     }
+    FollowShow(address);
+}
+
+void CWallWnd::FollowShow(const std::string& address) {
+    auto link = m_links.find(address);
+    if (link == m_links.end()) {
+        return;
+    }
+    if (!m_caster || !m_tiles.TakesShow(address)) {
+        m_fanout.Drop(address);
+        return;
+    }
+    if (!link->second.showSent) {
+        // A PC chosen for the show, newly connected (a rescan found it, its connection came
+        // back): it is sent the show's ticket, and joins in. One it holds already changes
+        // nothing on the PC.
+        link->second.connection->SendCommand({ScreenCommandKind::showStart, m_caster->Ticket()});
+        link->second.showSent = true;
+    }
+    const int index = m_tiles.IndexOf(address);
+    if (m_tiles.Tiles()[index].state->showingOverConnection) {
+        m_fanout.Over(address, *link->second.connection);
+    } else {
+        m_fanout.Drop(address);
+    }
+}
+
+int CWallWnd::StartShow(WallTargets which, const std::string& source, bool inWindow,
+                        const std::string& localAddress) {
+    StopShow();
+    ShowCaster::Grab grab;
+    if (source.empty()) {
+        grab = PrimaryMonitorGrab();
+    } else {
+        // The PC's whole screen, not its thumbnail: a connection of its own at full size.
+        VncSettings settings;
+        settings.address = source;
+        settings.password = m_password;
+        settings.consoleKey = m_consoleKey;
+        settings.acceptPc = [source](const keyed::PublicKey& key) {
+            return keyed::CheckPcKey(keyed::PcKeyPinsPath(), source, key) !=
+                   keyed::PinVerdict::changed;
+        };
+        m_sourceListener = std::make_unique<SourceListener>();
+        m_source = std::make_unique<VncConnection>(std::move(settings), *m_sourceListener);
+        grab = ConnectionGrab(*m_source);
+    }
+    m_tiles.StartShow(which, source);
+    m_caster = std::make_unique<ShowCaster>(std::move(grab), kShowGroup, kShowPort, localAddress,
+                                            inWindow, m_fanout);
+    int chosen = 0;
+    for (const WallTile& tile : m_tiles.Tiles()) {
+        chosen += tile.showChosen ? 1 : 0;
+    }
+    for (const std::string& address : m_tiles.ShowTargets()) {
+        FollowShow(address);
+    }
+    Invalidate(FALSE);
+    return chosen;
+}
+
+void CWallWnd::StopShow() {
+    if (!m_caster) {
+        return;
+    }
+    // Each PC is told over its connection too: one that gets its packets there, or that lost
+    // the group's end packets, ends at once rather than after its wait for silence.
+    for (auto& [address, link] : m_links) {
+        if (link.showSent) {
+            link.connection->SendCommand({ScreenCommandKind::showStop, ""});
+            link.showSent = false;
+        }
+    }
+    m_caster.reset(); // sends the show's end (to the connections too) and waits for its thread
+    m_fanout.DropAll();
+    m_source.reset();
+    m_sourceListener.reset();
+    m_tiles.EndShow();
+    Invalidate(FALSE);
 }
 
 int CWallWnd::Send(WallTargets which, const ScreenCommand& command) {

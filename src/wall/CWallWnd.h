@@ -10,6 +10,8 @@
 #include "framework/PostedWork.h"
 #include "keyed/signing_keys.h"
 #include "remote/vnc_connection.h"
+#include "wall/show_caster_win32.h"
+#include "wall/show_fanout.h"
 #include "wall/wall_layout.h"
 #include "wall/wall_tiles.h"
 
@@ -53,8 +55,18 @@ public:
     // How many PCs a command would go to, and how many are selected.
     int CountTargets(WallTargets which) const { return int(m_tiles.Targets(which).size()); }
     int CountSelected() const { return m_tiles.SelectedCount(); }
+    int CountTiles() const { return int(m_tiles.Tiles().size()); }
     void SelectAll();
 
+    // Shows the room a screen: the presenter's (source empty) or the PC's at source, to every PC
+    // or to the selected ones, full-screen or in a window; a show on before ends first. The
+    // console's address (localAddress) is where the group's packets leave from. Returns how
+    // many PCs were chosen.
+    int StartShow(WallTargets which, const std::string& source, bool inWindow,
+                  const std::string& localAddress);
+    // Ends the show on every PC at once.
+    void StopShow();
+    bool Showing() const { return m_tiles.ShowOn(); }
     // The PCs that do not answer, and those listed, all or the selected ones (see WallTiles).
     std::vector<std::string> Asleep(WallTargets which) const { return m_tiles.Asleep(which); }
     std::vector<std::string> Listed(WallTargets which) const { return m_tiles.Listed(which); }
@@ -85,15 +97,22 @@ protected:
 
 private:
     class Listener;
+    class SourceListener;
     struct Link {
         unsigned generation = 0;
         std::unique_ptr<Listener> listener;
         std::unique_ptr<VncConnection> connection;
+        bool showSent = false; // this connection was sent the show on now
     };
 
     void TryAgain();
     void Connect(const std::string& address);
     void Disconnect(const std::string& address);
+    // Ends a PC's connection: it gets no more of the show first.
+    void DropLink(std::map<std::string, Link>::iterator link);
+    // Sends the show's ticket to a chosen PC that can take it and was not sent it on this
+    // connection, and routes its packets over the connection when it asks.
+    void FollowShow(const std::string& address);
     void OnOutcome(const std::string& address, unsigned generation, ConnectionOutcome outcome);
     void OnPictureChanged(const std::string& address, unsigned generation);
     void OnScreenState(const std::string& address, unsigned generation, ScreenState state);
@@ -112,5 +131,11 @@ private:
     std::map<std::string, Link> m_links;
     std::map<std::string, keyed::PublicKey> m_shownKeys; // of the PCs whose key changed
     unsigned m_generation = 0; // each connection's, so that an ended one's news is dropped
+    // The show: the packets' way to the PCs multicast does not reach, the source's full-size
+    // connection when a PC is shown, and the sending thread (ended before either goes).
+    ShowFanout m_fanout;
+    std::unique_ptr<SourceListener> m_sourceListener;
+    std::unique_ptr<VncConnection> m_source;
+    std::unique_ptr<ShowCaster> m_caster;
     PostedWork m_work;
 };

@@ -56,6 +56,8 @@ WallTiles::Changes WallTiles::Follow(const std::vector<ListedPc>& listed,
                 tile.note = tiles_[kept].note;
                 tile.noteUntil = tiles_[kept].noteUntil;
             }
+            tile.showChosen = showOn_ && pc.address != showSource_ &&
+                              (showToAll_ || (kept >= 0 && tiles_[kept].showChosen));
             next.push_back(std::move(tile));
             changes.connect.push_back(pc.address);
         }
@@ -279,6 +281,68 @@ int WallTiles::SelectedCount() const {
         std::count_if(tiles_.begin(), tiles_.end(), [](const WallTile& t) { return t.selected; }));
 }
 
+void WallTiles::StartShow(WallTargets which, const std::string& source) {
+    showOn_ = true;
+    showToAll_ = which == WallTargets::all;
+    showSource_ = source;
+    for (WallTile& tile : tiles_) {
+        tile.showSource = !source.empty() && tile.address == source;
+        tile.showChosen = !tile.showSource && (showToAll_ || tile.selected);
+    }
+}
+
+void WallTiles::EndShow() {
+    showOn_ = false;
+    showSource_.clear();
+    for (WallTile& tile : tiles_) {
+        tile.showChosen = tile.showSource = false;
+    }
+}
+
+bool WallTiles::TakesShow(const std::string& address) const {
+    const int index = IndexOf(address);
+    if (index < 0) {
+        return false;
+    }
+    const WallTile& tile = tiles_[index];
+    return tile.showChosen && tile.state && tile.state->takesShows && !tile.state->cannotShow;
+}
+
+std::vector<std::string> WallTiles::ShowTargets() const {
+    std::vector<std::string> targets;
+    for (const WallTile& tile : tiles_) {
+        if (TakesShow(tile.address)) {
+            targets.push_back(tile.address);
+        }
+    }
+    return targets;
+}
+
+namespace {
+
+// What a tile says of the show on now: a PC whose server never reports (a Linux PC's), one of
+// an older build and one that cannot make its windows cannot show.
+void NoteShow(const WallTile& tile, std::vector<std::string>& notes) {
+    if (tile.showSource) {
+        notes.push_back("shown to the room");
+        return;
+    }
+    if (!tile.showChosen || tile.look != TileLook::showing) {
+        return;
+    }
+    if (tile.state && tile.state->takesShows && !tile.state->cannotShow) {
+        if (tile.state->showingOverConnection) {
+            notes.push_back("showing over its connection");
+        } else if (tile.state->showing) {
+            notes.push_back("showing");
+        }
+    } else if (tile.state || tile.pictured) {
+        notes.push_back("cannot show");
+    }
+}
+
+} // namespace
+
 const char* PowerWords(TilePower power) {
     switch (power) {
     case TilePower::off:
@@ -311,6 +375,7 @@ std::string WallCaption(const WallTile& tile) {
     } else if (tile.look == TileLook::showing && tile.pictured) {
         notes.push_back("watch only: cannot be locked");
     }
+    NoteShow(tile, notes);
     if (tile.power == TilePower::on && !tile.proof.empty() &&
         !(tile.look == TileLook::missing && tile.why == tile.proof)) {
         notes.push_back(tile.proof);

@@ -56,6 +56,10 @@ struct WallTile {
     // What the console's proof to the PC's agent said of it, when the presenter should know
     // ("trial room: trusts the first console", "not proven yet"); empty for an accepted PC.
     std::string proof;
+    // Chosen for the show on now (it is sent the show once its server says it takes shows),
+    // or the source the room is shown.
+    bool showChosen = false;
+    bool showSource = false;
     TilePower power = TilePower::on;
     std::chrono::steady_clock::time_point wokenAt; // while waking
     // What the presenter's last command did on the PC ("shut down sent", "cannot restart",
@@ -133,9 +137,22 @@ public:
     // How many PCs are selected.
     int SelectedCount() const;
 
+    // A show starts: to every PC (and those that join the wall later) or to the selected ones,
+    // never to the PC whose screen is shown (source, empty for the presenter's own).
+    void StartShow(WallTargets which, const std::string& source);
+    void EndShow();
+    bool ShowOn() const { return showOn_; }
+    // The PCs chosen for the show that can take it (their servers say they can), in the wall's
+    // order.
+    std::vector<std::string> ShowTargets() const;
+    bool TakesShow(const std::string& address) const;
+
     const std::vector<WallTile>& Tiles() const { return tiles_; }
     int IndexOf(const std::string& address) const;
 
 private:
     std::vector<WallTile> tiles_;
+    bool showOn_ = false;
+    bool showToAll_ = false;
+    std::string showSource_;
 };

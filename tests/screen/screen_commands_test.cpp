@@ -5,6 +5,7 @@
 // ends its connection.
 #include "remote/vnc_connection.h"
 #include "screen/screen_server.h"
+#include "show/show_stream.h"
 
 #include "viewer_from.h"
 
@@ -54,8 +55,15 @@ public:
     std::atomic<bool> locked{false};
 };
 
-// What the student's screen was told, in order; the message stays open until Close().
-class RecordedStudent : public StudentScreen {
+// What a server of this build reports besides: it takes the show's commands.
+ScreenState Room(ScreenState state) {
+    state.takesShows = true;
+    return state;
+}
+
+// What the student's screen was told, in order; the message stays open until Close(). A shown
+// picture is counted and kept, not noted.
+class RecordedStudent : public StudentScreen, public ShowPictureSink {
 public:
     void Lock(const std::string& line) override {
         if (desktop != nullptr) {
@@ -77,6 +85,24 @@ public:
     bool MessageOpen() override { return open; }
     bool DesktopSwitched() override { return switched; }
     void Close() { open = false; }
+    void ShowPicture(std::shared_ptr<const show::Picture> picture, bool inWindow) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        shown = std::move(picture);
+        shownInWindow = inWindow;
+    }
+    void EndShow() override {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (shown) {
+            seen.push_back("show ended");
+        }
+        shown.reset();
+    }
+    std::shared_ptr<const show::Picture> Shown() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return shown;
+    }
+    std::shared_ptr<const show::Picture> shown;
+    bool shownInWindow = false;
 
     std::vector<std::string> Seen() {
         std::lock_guard<std::mutex> hold(mutex);
@@ -145,6 +171,8 @@ struct RunningServer {
             return key == RoomKey().Public();
         };
         settings.student = student;
+        settings.showSink = dynamic_cast<ShowPictureSink*>(student);
+        settings.show.dropMulticast = true; // the show comes over the console's connection
         settings.carriedLock = std::move(carried);
         settings.keepLock = [this](const std::optional<std::string>& line) {
             std::lock_guard<std::mutex> hold(keptMutex);
@@ -196,7 +224,7 @@ TEST(ScreenCommands, TheConsoleLocksMessagesAndUnlocksAndIsToldEachState) {
     StateRecorder console;
     VncConnection connection(pc.Console(), console);
     ASSERT_TRUE(console.WaitForOutcome(ConnectionOutcome::connected));
-    ASSERT_TRUE(console.WaitForState({false, false})) << "no report: the PC looks unlockable";
+    ASSERT_TRUE(console.WaitForState(Room({false, false}))) << "no report: the PC looks unlockable";
 
     struct Step {
         ScreenCommand command;
@@ -219,7 +247,7 @@ TEST(ScreenCommands, TheConsoleLocksMessagesAndUnlocksAndIsToldEachState) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.shown.substr(0, 40));
         connection.SendCommand(step.command);
-        EXPECT_TRUE(console.WaitForState(step.reported));
+        EXPECT_TRUE(console.WaitForState(Room(step.reported)));
         std::vector<std::string> seen;
         for (int i = 0; i < 250 && (seen = student.Seen()).size() <= at; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -231,12 +259,12 @@ TEST(ScreenCommands, TheConsoleLocksMessagesAndUnlocksAndIsToldEachState) {
     // The student's input went to a desktop the lock could not switch back from: the console
     // hears it, and that it ended.
     student.switched = true;
-    EXPECT_TRUE(console.WaitForState({true, true, true}));
+    EXPECT_TRUE(console.WaitForState(Room({true, true, true})));
     student.switched = false;
-    EXPECT_TRUE(console.WaitForState({true, true, false}));
+    EXPECT_TRUE(console.WaitForState(Room({true, true, false})));
     // The student closes the message: the console hears it without asking.
     student.Close();
-    EXPECT_TRUE(console.WaitForState({true, false}));
+    EXPECT_TRUE(console.WaitForState(Room({true, false})));
     connection.Stop();
     pc.Stop();
     EXPECT_NE(pc.log.str().find("cluma-screen: the console 127.0.0.1 locked this screen"),
@@ -254,12 +282,12 @@ TEST(ScreenCommands, ALockedPcTakesNoInputAndALockCarriedOverARestartIsOnAtOnce)
     EXPECT_EQ(student.Seen(), std::vector<std::string>{"lock Back in five"});
     StateRecorder console;
     VncConnection connection(pc.Console(), console);
-    ASSERT_TRUE(console.WaitForState({true, false}));
+    ASSERT_TRUE(console.WaitForState(Room({true, false})));
     connection.SendPointer(10, 10, 1);
     connection.SendKey('a', true);
     connection.SendKey('a', false);
     connection.SendCommand({ScreenCommandKind::unlock, ""});
-    ASSERT_TRUE(console.WaitForState({false, false}));
+    ASSERT_TRUE(console.WaitForState(Room({false, false})));
     // Input sent before the unlock was dropped; input after it arrives.
     EXPECT_EQ(pc.desktop.inputs.load(), 0);
     connection.SendKey('b', true);
@@ -278,7 +306,14 @@ TEST(ScreenCommands, ACommandThatCannotBeReadEndsItsConnectionOnly) {
     const std::string badKind = std::string("\xC4\x09\0\0\0\0\0\0", 8);
     const std::string tooLong = std::string("\xC4\x01\0\0\0\0\x01\x01", 8) + std::string(257, 'z');
     const std::string unlockWithText = std::string("\xC4\x02\0\0\0\0\0\x01", 8) + "x";
-    for (const std::string& bytes : {badKind, tooLong, unlockWithText}) {
+    const std::string stopWithText = std::string("\xC4\x05\0\0\0\0\0\x01", 8) + "x";
+    const std::string ticketTooLong =
+        std::string("\xC4\x04\0\0\0\0\x01\x01", 8) + std::string(257, 't');
+    const std::string packetTooLong =
+        std::string("\xC4\x06\0\0\0\0\x05\x79", 8) + std::string(1401, 'p');
+    const std::string unknownKind = std::string("\xC4\x07\0\0\0\0\0\0", 8);
+    for (const std::string& bytes : {badKind, tooLong, unlockWithText, stopWithText, ticketTooLong,
+                                     packetTooLong, unknownKind}) {
         rfbClient* raw = viewer_from::Connect("127.0.0.4", "127.0.0.1", pc.server->Port(),
                                               "fernway_417", &RoomKey());
         ASSERT_NE(raw, nullptr);
@@ -293,9 +328,9 @@ TEST(ScreenCommands, ACommandThatCannotBeReadEndsItsConnectionOnly) {
     }
     StateRecorder console;
     VncConnection connection(pc.Console(), console);
-    ASSERT_TRUE(console.WaitForState({false, false}));
+    ASSERT_TRUE(console.WaitForState(Room({false, false})));
     connection.SendCommand({ScreenCommandKind::lock, "still served"});
-    EXPECT_TRUE(console.WaitForState({true, false}));
+    EXPECT_TRUE(console.WaitForState(Room({true, false})));
     connection.Stop();
     pc.Stop();
     EXPECT_TRUE(student.Seen() == std::vector<std::string>{"lock still served"});
@@ -306,7 +341,68 @@ TEST(ScreenCommands, ACommandThatCannotBeReadEndsItsConnectionOnly) {
          ++at) {
         ++refusals;
     }
-    EXPECT_EQ(refusals, 3u) << pc.log.str();
+    EXPECT_EQ(refusals, 7u) << pc.log.str();
+}
+
+// The console shows its screen: a ticket the PC cannot read shows nothing; with nothing from the
+// room's group (dropped here) the PC asks for the packets over the console's connection within
+// its wait, shows the picture whole once it has all of it, in a window as the ticket asks, goes
+// on through a reconnect that sends the same ticket, and gives the desktop back at the stop.
+TEST(ScreenCommands, AShowComesOverTheConnectionWithoutMulticastAndEndsAtTheStop) {
+    RecordedStudent student;
+    RunningServer pc(&student);
+    ASSERT_TRUE(pc.started);
+    StateRecorder console, again;
+    std::mutex connectionLock; // the sender's sink and the test's reconnect
+    auto connection = std::make_unique<VncConnection>(pc.Console(), console);
+    ASSERT_TRUE(console.WaitForState(Room({})));
+    std::atomic<bool> forward{false};
+    show::ShowSender sender([&](const std::uint8_t* packet, std::size_t size) {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        if (forward) {
+            connection->SendCommand({ScreenCommandKind::showPacket,
+                                     std::string(reinterpret_cast<const char*>(packet), size)});
+        }
+    });
+    const std::string ticket = show::EncodeShowTicket(sender.Ticket(kShowGroup, kShowPort, true));
+    connection->SendCommand({ScreenCommandKind::showStart, "not a ticket"});
+    connection->SendCommand({ScreenCommandKind::showStart, ticket});
+    ScreenState showing = Room({});
+    showing.showing = true;
+    ASSERT_TRUE(console.WaitForState(showing));
+    showing.showingOverConnection = true;
+    ASSERT_TRUE(console.WaitForState(showing)) << "the PC never asked for the connection";
+    forward = true;
+    show::Picture picture{48, 30, {}};
+    for (int i = 0; i < 48 * 30; ++i) {
+        picture.pixels.push_back(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
+    }
+    std::shared_ptr<const show::Picture> shown;
+    for (int i = 0; i < 100 && !((shown = student.Shown()) && *shown == picture); ++i) {
+        sender.Frame(picture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown && *shown == picture) << "the picture never came whole";
+    EXPECT_TRUE(student.shownInWindow);
+    // The wall's connection comes back (a reconnect) and sends the ticket again: the show goes
+    // on as it was.
+    {
+        std::lock_guard<std::mutex> hold(connectionLock);
+        connection = std::make_unique<VncConnection>(pc.Console(), again);
+    }
+    ASSERT_TRUE(again.WaitForState(showing));
+    connection->SendCommand({ScreenCommandKind::showStart, ticket});
+    connection->SendCommand({ScreenCommandKind::showStop, ""});
+    EXPECT_TRUE(again.WaitForState(Room({})));
+    connection->Stop();
+    pc.Stop();
+    EXPECT_EQ(student.Seen(), std::vector<std::string>{"show ended"});
+    const std::string log = pc.log.str();
+    for (const char* line : {"sent a show this screen server cannot read",
+                             "shows its screen here, in a window", "stopped showing its screen"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("shows its screen here"), log.rfind("shows its screen here")) << log;
 }
 
 // A server that shows no lock (the room's Linux PCs serve through another program) never
@@ -334,7 +430,7 @@ TEST(ScreenCommands, AThumbnailShowsTheLockAndTheDesktopAgainAfterTheUnlock) {
     settings.thumbnailWidth = 32;
     settings.thumbnailHeight = 20;
     VncConnection connection(settings, console);
-    ASSERT_TRUE(console.WaitForState({false, false}));
+    ASSERT_TRUE(console.WaitForState(Room({false, false})));
     auto shows = [&](std::uint32_t colour) {
         for (int i = 0; i < 250; ++i) {
             bool all = false;
@@ -353,10 +449,10 @@ TEST(ScreenCommands, AThumbnailShowsTheLockAndTheDesktopAgainAfterTheUnlock) {
     };
     ASSERT_TRUE(shows(kDesktopColour));
     connection.SendCommand({ScreenCommandKind::lock, "Eyes to the front"});
-    EXPECT_TRUE(console.WaitForState({true, false}));
+    EXPECT_TRUE(console.WaitForState(Room({true, false})));
     EXPECT_TRUE(shows(kLockColour));
     connection.SendCommand({ScreenCommandKind::unlock, ""});
-    EXPECT_TRUE(console.WaitForState({false, false}));
+    EXPECT_TRUE(console.WaitForState(Room({false, false})));
     EXPECT_TRUE(shows(kDesktopColour));
 }
 

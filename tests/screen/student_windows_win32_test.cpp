@@ -84,6 +84,60 @@ void CALLBACK Trap(HWND, UINT, UINT_PTR, DWORD) {
     ++trapped;
 }
 
+HWND ShowWindow() {
+    return ::FindWindowW(L"ClumaScreenShow", nullptr);
+}
+
+// Whether upper is above lower among the top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr;
+         next = ::GetWindow(next, GW_HWNDNEXT)) {
+        if (next == lower) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Condition> bool Within(std::chrono::milliseconds bound, Condition condition) {
+    const auto end = Clock::now() + bound;
+    while (!condition()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A full-screen show holds the keys as the lock does; a lock given during it goes over it, and
+// its unlock leaves the keys held while the show is up; the show's end gives them back. Shown
+// in a window, nothing is held.
+TEST(StudentWindowsWin32, AShowHoldsTheKeysUnderTheLockUntilItsEnd) {
+    ASSERT_TRUE(KeyGetsThrough()) << "a key must get through before the show";
+    StudentWindows student;
+    std::string error;
+    ASSERT_TRUE(student.Ready(error)) << error;
+    auto picture = std::make_shared<show::Picture>(
+        show::Picture{4, 2, std::vector<std::uint32_t>(8, 0x336699)});
+    student.ShowPicture(picture, false);
+    ASSERT_TRUE(KeyComesTo(false, std::chrono::seconds(5))) << "the show never held the keys";
+    ASSERT_TRUE(Within(std::chrono::seconds(5), [] { return ShowWindow() != nullptr; }));
+    student.Lock("Pens down");
+    EXPECT_TRUE(Within(std::chrono::seconds(5), [] {
+        return LockWindow() != nullptr && Above(LockWindow(), ShowWindow());
+    })) << "the lock is not over the show";
+    student.Unlock();
+    ASSERT_TRUE(Within(std::chrono::seconds(5), [] { return LockWindow() == nullptr; }));
+    EXPECT_FALSE(KeyGetsThrough()) << "the unlock gave the keys back during the show";
+    student.EndShow();
+    EXPECT_TRUE(KeyComesTo(true, std::chrono::seconds(5))) << "the show's end kept the keys";
+    EXPECT_EQ(ShowWindow(), nullptr);
+    student.ShowPicture(picture, true);
+    ASSERT_TRUE(Within(std::chrono::seconds(5), [] { return ShowWindow() != nullptr; }));
+    EXPECT_TRUE(KeyGetsThrough()) << "a show in a window held the keys";
+}
+
 TEST(StudentWindowsWin32, TheWindowsTakeNothingFromAPostedMessage) {
     StudentWindows student;
     std::string error;

@@ -25,6 +25,11 @@ TEST(ConsoleShortcuts, CtrlWithALetterGivesItsCommandAndAltGrNone) {
         {'T', true, false, false, C::messageAll},
         {'T', true, false, true, C::messageSelected},
         {'A', true, false, false, C::selectAll},
+        {'S', true, false, false, C::showAll},
+        {'S', true, false, true, C::showSelected},
+        {'E', true, false, false, C::stopShow},
+        {'E', true, false, true, std::nullopt}, // the show ends everywhere, never for some
+        {'S', true, true, false, std::nullopt},
         {'W', true, false, false, C::wakeAll},
         {'W', true, false, true, C::wakeSelected},
         {'D', true, false, false, C::shutDownAll},

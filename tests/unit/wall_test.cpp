@@ -229,6 +229,73 @@ TEST(WallTiles, CommandsGoToTheSelectedOrAllThatCanTakeThem) {
     }
 }
 
+// A show goes to the chosen PCs whose servers take it (not one of an older build, nor one that
+// cannot make its windows, nor a watch-only one), never to the PC that is shown, and to a PC
+// that joins the wall during a show to all.
+TEST(WallTiles, AShowGoesToTheChosenPCsThatTakeIt) {
+    ScreenState takes;
+    takes.takesShows = true;
+    ScreenState cannot = takes;
+    cannot.cannotShow = true;
+    WallTiles tiles;
+    auto list = [&](std::vector<ListedPc> listed) {
+        tiles.Follow(listed);
+        for (const ListedPc& pc : listed) {
+            tiles.Shown(pc.address);
+            tiles.Pictured(pc.address);
+        }
+        tiles.Reported("127.0.0.7", takes);
+        tiles.Reported("127.0.0.8", {}); // a server of an older build
+        tiles.Reported("127.0.0.9", takes);
+        tiles.Reported("127.0.0.10", cannot);
+        tiles.Reported("127.0.0.11", takes);
+    };
+    const std::vector<ListedPc> four = {{"127.0.0.7", "PC 7"},
+                                        {"127.0.0.8", "PC 8"},
+                                        {"127.0.0.9", "PC 9"},
+                                        {"127.0.0.10", "PC 10"}};
+    list(four);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> targets;
+    };
+    const Step steps[] = {
+        {"to all", [&] { tiles.StartShow(WallTargets::all, ""); }, {"127.0.0.7", "127.0.0.9"}},
+        {"a PC joins",
+         [&] {
+             std::vector<ListedPc> five = four;
+             five.push_back({"127.0.0.11", "PC 11"});
+             list(five);
+         },
+         {"127.0.0.7", "127.0.0.9", "127.0.0.11"}},
+        {"PC 9 shown",
+         [&] { tiles.StartShow(WallTargets::all, "127.0.0.9"); },
+         {"127.0.0.7", "127.0.0.11"}},
+        {"to the selected",
+         [&] {
+             tiles.Select("127.0.0.9", false);
+             tiles.Select("127.0.0.8", true);
+             tiles.StartShow(WallTargets::selected, "");
+         },
+         {"127.0.0.9"}},
+        {"a PC joins a show to some",
+         [&] {
+             list(four);
+             std::vector<ListedPc> five = four;
+             five.push_back({"127.0.0.11", "PC 11"});
+             list(five);
+         },
+         {"127.0.0.9"}},
+        {"the end", [&] { tiles.EndShow(); }, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(tiles.ShowTargets(), step.targets);
+    }
+}
+
 TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
     struct Case {
         TileLook look;
@@ -236,7 +303,17 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         std::optional<ScreenState> state;
         const char* caption;
         const char* proof = "";
+        bool chosen = false; // for the show on now
+        bool source = false; // the PC shown to the room
     };
+    ScreenState takes;
+    takes.takesShows = true;
+    ScreenState showing = takes;
+    showing.showing = true;
+    ScreenState over = showing;
+    over.showingOverConnection = true;
+    ScreenState cannot = takes;
+    cannot.cannotShow = true;
     const Case cases[] = {
         {TileLook::showing, true, ScreenState{true, true},
          "PC 7 (locked, message open, trial room: trusts the first console)",
@@ -253,6 +330,16 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         {TileLook::showing, false, std::nullopt, "PC 7"}, // its report is still on its way
         {TileLook::missing, true, ScreenState{true, false}, "PC 7"}, // the why says it all
         {TileLook::waiting, false, std::nullopt, "PC 7"},
+        {TileLook::showing, true, showing, "PC 7 (showing)", "", true},
+        {TileLook::showing, true, over, "PC 7 (showing over its connection)", "", true},
+        {TileLook::showing, true, takes, "PC 7", "", true},    // its show is on its way
+        {TileLook::showing, true, showing, "PC 7", "", false}, // not chosen: another show's
+        {TileLook::showing, true, ScreenState{}, "PC 7 (cannot show)", "", true}, // older build
+        {TileLook::showing, true, cannot, "PC 7 (cannot show)", "", true},
+        {TileLook::showing, true, std::nullopt, "PC 7 (watch only: cannot be locked, cannot show)",
+         "", true},
+        {TileLook::missing, true, std::nullopt, "PC 7", "", true}, // the why says it all
+        {TileLook::showing, true, takes, "PC 7 (shown to the room)", "", false, true},
     };
     for (const Case& c : cases) {
         WallTile tile;
@@ -261,6 +348,8 @@ TEST(WallCaption, SaysWhatThePresenterShouldKnowBeneathTheName) {
         tile.pictured = c.pictured;
         tile.state = c.state;
         tile.proof = c.proof;
+        tile.showChosen = c.chosen;
+        tile.showSource = c.source;
         tile.why = tile.look == TileLook::missing ? "trusts another console" : "";
         EXPECT_EQ(WallCaption(tile), c.caption);
     }
