@@ -44,7 +44,7 @@ WINDOWS_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "
                      "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "shell32.dll",
                      "shlwapi.dll", "ws2_32.dll", "wsock32.dll", "msvcrt.dll", "advapi32.dll",
                      "uxtheme.dll", "winmm.dll", "version.dll", "imm32.dll", "msimg32.dll",
-                     "wtsapi32.dll", "userenv.dll", "shcore.dll"}
+                     "wtsapi32.dll", "userenv.dll", "shcore.dll", "iphlpapi.dll"}
 
 
 class WindowsPackageTest(unittest.TestCase):
