@@ -10,7 +10,8 @@
 namespace {
 
 constexpr const char* kNotRunning = "the screen server's service is not running";
-constexpr const char* kGarbled = "the screen server's service gave an answer the agent does not know";
+constexpr const char* kGarbled =
+    "the screen server's service gave an answer the agent does not know";
 constexpr DWORD kStopLookMs = 100;
 using Clock = std::chrono::steady_clock;
 
@@ -105,8 +106,8 @@ std::string AskLauncher(const StudentActionRequest& request, const std::atomic<b
     const std::string text = EncodeStudentActionRequest(request);
     DWORD bytes = 0;
     std::string why;
-    const BOOL written = ::WriteFile(pipe.Get(), text.data(), static_cast<DWORD>(text.size()),
-                                     nullptr, &overlapped);
+    const BOOL written =
+        ::WriteFile(pipe.Get(), text.data(), static_cast<DWORD>(text.size()), nullptr, &overlapped);
     if (!Finish(pipe.Get(), overlapped, written, stop, deadline, bytes, why)) {
         return why;
     }

@@ -95,8 +95,8 @@ bool StudentActionPipe::IsAgent(HANDLE pipe, const std::wstring& agentProgram, s
     std::vector<wchar_t> path(32768);
     DWORD size = static_cast<DWORD>(path.size());
     if (!process || !::QueryFullProcessImageNameW(process.Get(), 0, path.data(), &size)) {
-        what = "process " + std::to_string(id) + ", whose program is not known: " +
-               platform::ErrorText(::GetLastError());
+        what = "process " + std::to_string(id) +
+               ", whose program is not known: " + platform::ErrorText(::GetLastError());
         return false;
     }
     const std::wstring program(path.data(), size);
@@ -151,8 +151,8 @@ void StudentActionPipe::Answer(HANDLE pipe) {
     std::vector<char> buffer(kMaxStudentActionBytes + 1);
     DWORD bytes = 0;
     DWORD error = ERROR_SUCCESS;
-    const BOOL read = ::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr,
-                                 io.Fresh());
+    const BOOL read =
+        ::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, io.Fresh());
     if (!Finish(pipe, io.overlapped, read, stop_.Get(), kStudentRequestWaitMs, bytes, error)) {
         if (error == ERROR_MORE_DATA) {
             log_("refused the agent's request: longer than " +
@@ -177,8 +177,8 @@ void StudentActionPipe::Answer(HANDLE pipe) {
         log_(why.empty() ? "logged the student off" : "could not log the student off: " + why);
     }
     const std::string answer = StudentActionAnswer(why).substr(0, kMaxStudentActionBytes);
-    const BOOL written = ::WriteFile(pipe, answer.data(), static_cast<DWORD>(answer.size()),
-                                     nullptr, io.Fresh());
+    const BOOL written =
+        ::WriteFile(pipe, answer.data(), static_cast<DWORD>(answer.size()), nullptr, io.Fresh());
     if (!Finish(pipe, io.overlapped, written, stop_.Get(), kStudentRequestWaitMs, bytes, error)) {
         return;
     }

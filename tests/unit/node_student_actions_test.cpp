@@ -13,8 +13,8 @@ TEST(StudentActions, OnlyLogoffAndOpeningAWebAddressAreTaken) {
         EXPECT_EQ(EncodeStudentActionRequest(*request), text);
     }
     for (const std::string text :
-         {"open file:///c:/windows", "open calc.exe", "open https://host/\"&calc", "open ",
-          "open", "logoff ", "Logoff", "", "shutdown", "open  https://example.test/"}) {
+         {"open file:///c:/windows", "open calc.exe", "open https://host/\"&calc", "open ", "open",
+          "logoff ", "Logoff", "", "shutdown", "open  https://example.test/"}) {
         EXPECT_FALSE(ParseStudentActionRequest(text)) << text;
     }
     EXPECT_FALSE(ParseStudentActionRequest(std::string("logoff\0", 7)));
