@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+static_assert(kStudentActionClientRights ==
+              (FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+               SYNCHRONIZE));
+
 namespace {
 
 constexpr const char* kNotRunning = "the screen server's service is not running";
@@ -74,11 +78,11 @@ std::string AskLauncher(const StudentActionRequest& request, const std::atomic<b
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStudentAnswerWaitMs);
     platform::OwnedHandle pipe;
     while (true) {
+        // Only the rights the pipe grants the agent's account (GENERIC_WRITE asks for more).
         // Identification only: the launcher may learn who asks, never act as the agent.
         pipe = platform::OwnedHandle(::CreateFileW(
-            kStudentActionPipe, GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-            OPEN_EXISTING, FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-            nullptr));
+            kStudentActionPipe, kStudentActionClientRights, 0, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (pipe) {
             break;
         }

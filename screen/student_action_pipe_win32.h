@@ -9,14 +9,6 @@
 #include <string>
 #include <thread>
 
-// Who may open the pipe: SYSTEM in full, and LocalService (the agent's account) only to read,
-// write and set the pipe's read mode (0x100183: FILE_READ_DATA, FILE_WRITE_DATA,
-// FILE_READ_ATTRIBUTES, FILE_WRITE_ATTRIBUTES, SYNCHRONIZE), never FILE_CREATE_PIPE_INSTANCE,
-// which would let it serve the pipe's name itself. Protected: nothing is inherited into it.
-// LocalService is shared by other services, so the launcher also answers only a client whose
-// program is cluma-agent.exe beside the launcher (StudentActionPipe::IsAgent).
-inline constexpr const char* kStudentActionPipeSecurity = "D:P(A;;GA;;;SY)(A;;0x100183;;;LS)";
-
 class StudentActionPipe {
 public:
     using Log = std::function<void(const std::string&)>;

@@ -18,6 +18,14 @@
 // The pipe's name; only SYSTEM and LocalService may open it, and the launcher answers only the
 // agent's program beside itself.
 inline constexpr const wchar_t* kStudentActionPipe = L"\\\\.\\pipe\\ClumaDeckStudentActions";
+// Who may open the pipe: SYSTEM in full, and LocalService (the agent's account) only the rights
+// the agent asks for, kStudentActionClientRights (0x100183: FILE_READ_DATA, FILE_WRITE_DATA,
+// FILE_READ_ATTRIBUTES, FILE_WRITE_ATTRIBUTES to set the read mode, SYNCHRONIZE): never
+// FILE_CREATE_PIPE_INSTANCE (which GENERIC_WRITE holds), which would let it serve the pipe's name
+// itself. Protected: nothing is inherited into it. LocalService is shared by other services, so
+// the launcher also answers only a client whose program is cluma-agent.exe beside the launcher.
+inline constexpr const char* kStudentActionPipeSecurity = "D:P(A;;GA;;;SY)(A;;0x100183;;;LS)";
+inline constexpr unsigned long kStudentActionClientRights = 0x100183;
 // "open " and the longest web address, with room to spare; an answer is bounded the same.
 inline constexpr std::size_t kMaxStudentActionBytes = 2100;
 // How long the launcher waits for the helper it started as the student to say whether the
