@@ -99,6 +99,16 @@ std::string AskLauncher(const StudentActionRequest& request, const std::atomic<b
         }
         ::WaitNamedPipeW(kStudentActionPipe, kStopLookMs);
     }
+    // The launcher is a service like the agent, in the same session (0); a pipe of that name
+    // served from another session (a student's program's, while the service is stopped) may
+    // not hear the agent's requests nor answer for the service.
+    ULONG serverSession = 0;
+    DWORD ownSession = 0;
+    if (!::GetNamedPipeServerSessionId(pipe.Get(), &serverSession) ||
+        !::ProcessIdToSessionId(::GetCurrentProcessId(), &ownSession) ||
+        serverSession != ownSession) {
+        return "the screen server's service's pipe is served from another session";
+    }
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!::SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) {
         return "cannot read the screen server's service's answers: " +
