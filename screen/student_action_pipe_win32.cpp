@@ -162,6 +162,12 @@ void StudentActionPipe::Answer(HANDLE pipe) {
         }
         return;
     }
+    // A request that waited behind another one may have been given up by now: the agent then
+    // said it failed, so it is not done.
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr)) {
+        log_("the agent gave up its request before it was carried out");
+        return;
+    }
     const std::string text(buffer.data(), bytes);
     const auto request = ParseStudentActionRequest(text);
     std::string why;
