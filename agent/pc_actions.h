@@ -30,9 +30,10 @@ public:
 };
 
 // The system's own calls (in the program, beside its service entry). With a record file
-// (powerRecord not empty: a test aid, never given by the service), the notice and the power calls
-// are written to it, one line each with their flags, instead of being made; opening a page is real
-// either way.
+// (powerRecord not empty: a test aid, never given by the service), the notice and the shutdown
+// calls are written to it, one line each with their flags, instead of being made; logging off and
+// opening a page, which the screen server's service does, are asked of it either way, and the
+// record gets "pipe: REQUEST -> ANSWER" for each.
 std::unique_ptr<PcActions> MakeSystemPcActions(const std::string& powerRecord);
 
 // `cluma-agent open ADDRESS`, which the agent starts in the student's session as the student:

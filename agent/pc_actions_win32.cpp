@@ -1,26 +1,27 @@
-// Windows: the agent's service runs in session 0, where no student sees a window. The notice
-// goes to the student's session with WTSSendMessageW (a message box that closes itself when
-// the count-down ends); shutting down and restarting is InitiateShutdownW with a planned
-// reason, which needs the shutdown privilege (held, disabled, by LocalService and SYSTEM);
-// logging off is WTSLogoffSession of the console's active session. A web page is opened by
-// `cluma-agent open ADDRESS` started in the student's session with the student's own token
-// (WTSQueryUserToken), so the browser runs as the student and never as the service.
+// Windows: the agent's service runs as LocalService in session 0, where no student sees a
+// window. The notice goes to the student's session with WTSSendMessageW (a message box that
+// closes itself when the count-down ends); shutting down and restarting is InitiateShutdownW with
+// a planned reason, which needs the shutdown privilege (held, disabled, by LocalService). What
+// LocalService may not do, the screen server's service (LocalSystem) does when the agent asks it
+// over its pipe (agent/launcher_pipe_win32.h): logging the console's active session off
+// (WTSLogoffSession of another session), and opening a web page as the student (which needs the
+// student's token, WTSQueryUserToken: the launcher starts `cluma-agent open ADDRESS` with it, so
+// the browser runs as the student and never as a service).
 #include "agent/pc_actions.h"
+
+#include "agent/launcher_pipe_win32.h"
 
 #include "platform/owners_win32.h"
 
-#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <ostream>
 #include <sstream>
-#include <vector>
 
 // clang-format off
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <userenv.h>
 #include <wtsapi32.h>
 // clang-format on
 
@@ -36,7 +37,6 @@ constexpr DWORD kShutdownFlags = SHUTDOWN_POWEROFF | SHUTDOWN_FORCE_OTHERS;
 constexpr DWORD kRestartFlags = SHUTDOWN_RESTART | SHUTDOWN_FORCE_OTHERS;
 constexpr DWORD kNoticeStyle = MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND;
 constexpr const char* kNobody = "nobody is logged on";
-constexpr DWORD kStopLookMs = 100;
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) {
@@ -48,24 +48,6 @@ std::wstring Wide(const std::string& text) {
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           size);
     return wide;
-}
-
-// This program's own path, in UTF-16 as the system holds it (the ANSI code page may not hold
-// the folder's name); empty when it cannot be learned.
-std::wstring OwnPath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    while (buffer.size() <= 32768) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            break;
-        }
-        if (length < buffer.size()) {
-            return std::wstring(buffer.data(), length);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::wstring();
 }
 
 std::string Hex(DWORD value) {
@@ -95,27 +77,13 @@ bool EnableShutdownPrivilege(std::string& why) {
     return true;
 }
 
-// Whether token is one of the service accounts': the browser must never run with a service's
-// rights, whatever the session handed back.
-bool IsServiceAccount(HANDLE token) {
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> user(size);
-    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
-        return true; // not known to be the student's
-    }
-    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-    return ::IsWellKnownSid(sid, WinLocalSystemSid) || ::IsWellKnownSid(sid, WinLocalServiceSid) ||
-           ::IsWellKnownSid(sid, WinNetworkServiceSid);
-}
-
 class WindowsPcActions : public PcActions {
 public:
     explicit WindowsPcActions(std::string record) : record_(std::move(record)) {}
 
     std::string PowerRefusal(PowerAction action) override {
         if (action == PowerAction::logoff) {
-            return ::WTSGetActiveConsoleSessionId() == kNoSession ? kNobody : "";
+            return ::WTSGetActiveConsoleSessionId() == kNoSession ? kNobody : LauncherAbsence();
         }
         std::string why;
         return EnableShutdownPrivilege(why) ? "" : why;
@@ -149,20 +117,17 @@ public:
 
     bool Power(PowerAction action, std::string& why) override {
         if (action == PowerAction::logoff) {
-            const DWORD session = ::WTSGetActiveConsoleSessionId();
-            if (session == kNoSession) {
+            if (::WTSGetActiveConsoleSessionId() == kNoSession) {
                 why = kNobody;
                 return false;
             }
-            if (Recorded("WTSLogoffSession session=" + std::to_string(session) + " wait=0")) {
-                return true;
-            }
-            if (!::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, session, FALSE)) {
-                why = "Windows refused to log the session off: " +
-                      platform::ErrorText(::GetLastError());
-                return false;
-            }
-            return true;
+            // Asked of the screen server's service with a record too (what it answers is
+            // recorded): the test observes the whole way, and Wine logs nobody off.
+            StudentActionRequest request;
+            request.kind = StudentActionRequest::Kind::logoff;
+            why = AskLauncher(request, std::atomic<bool>(false));
+            Recorded("pipe: logoff -> " + StudentActionAnswer(why));
+            return why.empty();
         }
         if (!EnableShutdownPrivilege(why)) {
             return false;
@@ -199,64 +164,12 @@ private:
 
 bool WindowsPcActions::Open(const std::string& address, const std::atomic<bool>& stop,
                             std::string& why) {
-    const DWORD session = ::WTSGetActiveConsoleSessionId();
-    platform::OwnedHandle token;
-    // The student's own token: needs the service to run as LocalSystem (SE_TCB_NAME).
-    if (session == kNoSession || !::WTSQueryUserToken(session, token.Out())) {
-        const DWORD code = session == kNoSession ? ERROR_NO_TOKEN : ::GetLastError();
-        why = code == ERROR_NO_TOKEN ? kNobody
-                                     : "cannot act as the student: " + platform::ErrorText(code);
-        return false;
-    }
-    if (IsServiceAccount(token.Get())) {
-        why = "the session's token is not the student's";
-        return false;
-    }
-    const std::wstring program = OwnPath();
-    // One quoted argument: a web address holds no quote, space or backslash.
-    std::wstring command = L"\"" + program + L"\" open \"" + Wide(address) + L"\"";
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
-    void* environment = nullptr;
-    if (!::CreateEnvironmentBlock(&environment, token.Get(), FALSE)) {
-        environment = nullptr; // the system's environment serves as well
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    wchar_t desktop[] = L"winsta0\\default";
-    startup.lpDesktop = desktop;
-    PROCESS_INFORMATION process{};
-    const BOOL created = ::CreateProcessAsUserW(
-        token.Get(), program.c_str(), line.data(), nullptr, nullptr, FALSE,
-        CREATE_NO_WINDOW | (environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0), environment,
-        nullptr, &startup, &process);
-    const DWORD code = ::GetLastError();
-    if (environment != nullptr) {
-        ::DestroyEnvironmentBlock(environment);
-    }
-    if (!created) {
-        why = "cannot start a program as the student: " + platform::ErrorText(code);
-        return false;
-    }
-    platform::OwnedHandle child(process.hProcess);
-    platform::OwnedHandle thread(process.hThread);
-    // Some time is left for the answer to reach the console; a stopping agent waits no longer.
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenAnswerMs - 1000);
-    while (::WaitForSingleObject(child.Get(), kStopLookMs) != WAIT_OBJECT_0) {
-        if (stop.load() || std::chrono::steady_clock::now() >= until) {
-            why = stop.load() ? "the agent is stopping"
-                              : "the student's session did not answer in time";
-            return false;
-        }
-    }
-    DWORD exitCode = 1;
-    ::GetExitCodeProcess(child.Get(), &exitCode);
-    if (exitCode != 0) {
-        why = "the browser could not be started: " + platform::ErrorText(exitCode);
-        return false;
-    }
-    return true;
+    StudentActionRequest request;
+    request.kind = StudentActionRequest::Kind::open;
+    request.address = address;
+    why = AskLauncher(request, stop);
+    Recorded("pipe: open " + address + " -> " + StudentActionAnswer(why));
+    return why.empty();
 }
 
 } // namespace
