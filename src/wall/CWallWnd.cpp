@@ -321,11 +321,11 @@ void CWallWnd::FollowShow(const std::string& address) {
 }
 
 int CWallWnd::StartShow(WallTargets which, const std::string& source, bool inWindow,
-                        const std::string& localAddress) {
+                        bool everyMonitor, const std::string& localAddress) {
     StopShow();
     ShowCaster::Grab grab;
     if (source.empty()) {
-        grab = PrimaryMonitorGrab();
+        grab = ScreenGrab(everyMonitor);
     } else {
         // The PC's whole screen, not its thumbnail: a connection of its own at full size.
         VncSettings settings;
