@@ -73,3 +73,13 @@ INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES 
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteAgentFirewallRule', 5882)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5887)
 INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddAgentFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5892)
+-- The shown screen's rule the same way: UDP, the group's port, in to the screen server that
+-- shows it (a multicast packet is let in by its port and program, like any other).
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('DeleteShowFirewallRule', 3170, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck shown screen"')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('UndoShowFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall delete rule name="ClumaDeck shown screen"')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AddShowFirewallRule', 3106, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck shown screen" dir=in action=allow protocol=UDP localport=[SHOWPORT] remoteip=[FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-screen.exe" profile=[FIREWALLPROFILES] enable=yes')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('RestoreShowFirewallRule', 3426, '$(var.SystemFolder)', '"[$(var.SystemFolder)]netsh.exe" advfirewall firewall add rule name="ClumaDeck shown screen" dir=in action=allow protocol=UDP localport=[INSTALLED_SHOWPORT] remoteip=[INSTALLED_FIREWALLREMOTEIP] program="[INSTALLDIR]cluma-screen.exe" profile=[INSTALLED_FIREWALLPROFILES] enable=yes')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('RestoreShowFirewallRule', 'NOT WIX_UPGRADE_DETECTED AND INSTALLED_FIREWALL="1" AND INSTALLED_SHOWPORT AND INSTALLED_FIREWALLREMOTEIP AND INSTALLED_FIREWALLPROFILES', 5878)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('DeleteShowFirewallRule', 5883)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('UndoShowFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5888)
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('AddShowFirewallRule', 'NOT REMOVE~="ALL" AND FIREWALL<>"0"', 5893)

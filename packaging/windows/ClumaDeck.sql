@@ -7,6 +7,8 @@ UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WH
 -- The room password is written only when given (or kept from the machine); its value never
 -- goes into the installer's log, nor does an imported key.
 UPDATE `Component` SET `Condition` = 'ROOMPASSWORD' WHERE `Component` = 'RoomPassword'
+-- The show's group the same way: written only when given, kept by an upgrade without it.
+UPDATE `Component` SET `Condition` = 'SHOWGROUP' WHERE `Component` = 'ShowGroup'
 INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', 'ROOMPASSWORD;INSTALLED_ROOMPASSWORD;MakeConsoleKey')
 -- An imported console key pair reaches the deferred action in its data (MakeConsoleKey):
 -- hidden from the log as a property (above) and as the action's target (8192), so that no

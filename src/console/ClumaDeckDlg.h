@@ -96,6 +96,7 @@ private:
     std::string m_wallMenuName;                            // the PC the wall's menu was opened on
     std::string m_wallMenuAddress;                         // and its address
     bool m_showInWindow = false;      // the next show in a window the students may move
+    bool m_showEveryMonitor = false;  // the next show of every monitor, not the main one
     PngButton m_help;                 // 1026
     std::unique_ptr<CWallWnd> m_wall; // over the backdrop, right of the list
     std::string m_openAddress;        // the last web address typed

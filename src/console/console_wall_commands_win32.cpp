@@ -54,6 +54,8 @@ void ClumaDeckDlg::AppendShowCommands(HMENU menu) {
     AppendItem(menu, kWallShowAll, "Show my screen\tCtrl+S", m_wall->CountTiles() > 0);
     ::AppendMenuA(menu, MF_STRING | (m_showInWindow ? MF_CHECKED : MF_UNCHECKED), kWallShowInWindow,
                   "Show in a window");
+    ::AppendMenuA(menu, MF_STRING | (m_showEveryMonitor ? MF_CHECKED : MF_UNCHECKED),
+                  kWallShowEveryMonitor, "Show every monitor");
     AppendItem(menu, kWallStopShow, "Stop showing\tCtrl+E", m_wall->Showing());
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
 }
@@ -203,22 +205,27 @@ void ClumaDeckDlg::OnShowCommand(UINT id) {
     }
     switch (id) {
     case kWallShowAll:
-        m_wall->StartShow(WallTargets::all, "", m_showInWindow, ConsoleAddress());
+        m_wall->StartShow(WallTargets::all, "", m_showInWindow, m_showEveryMonitor,
+                          ConsoleAddress());
         return;
     case kWallShowSelected:
         if (m_wall->CountSelected() > 0) {
-            m_wall->StartShow(WallTargets::selected, "", m_showInWindow, ConsoleAddress());
+            m_wall->StartShow(WallTargets::selected, "", m_showInWindow, m_showEveryMonitor,
+                              ConsoleAddress());
         }
         return;
     case kWallShowThisPc:
         // The PC's screen to every other PC; the PC itself keeps working.
         if (!m_wallMenuAddress.empty()) {
-            m_wall->StartShow(WallTargets::all, m_wallMenuAddress, m_showInWindow,
+            m_wall->StartShow(WallTargets::all, m_wallMenuAddress, m_showInWindow, false,
                               ConsoleAddress());
         }
         return;
     case kWallShowInWindow:
         m_showInWindow = !m_showInWindow;
+        return;
+    case kWallShowEveryMonitor:
+        m_showEveryMonitor = !m_showEveryMonitor;
         return;
     case kWallStopShow:
         m_wall->StopShow();

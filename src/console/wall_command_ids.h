@@ -20,7 +20,8 @@ enum WallCommandId : unsigned {
     kWallShowInWindow, // a check item: the next show in a window instead of full-screen
     kWallShowThisPc,   // the PC under the pointer shown to the others
     kWallStopShow,
-    kWallLastShowCommand = kWallStopShow,
+    kWallShowEveryMonitor, // a check item: the next show of the whole desktop, every monitor
+    kWallLastShowCommand = kWallShowEveryMonitor,
 };
 
 // Waking, the power commands and opening a web address (all, or the selected PCs).

@@ -1,6 +1,7 @@
 #include "wall/CWallWnd.h"
 
 #include "keyed/pc_key_pins.h"
+#include "room/show_group_setting.h"
 
 #include <algorithm>
 #include <atomic>
@@ -320,11 +321,11 @@ void CWallWnd::FollowShow(const std::string& address) {
 }
 
 int CWallWnd::StartShow(WallTargets which, const std::string& source, bool inWindow,
-                        const std::string& localAddress) {
+                        bool everyMonitor, const std::string& localAddress) {
     StopShow();
     ShowCaster::Grab grab;
     if (source.empty()) {
-        grab = PrimaryMonitorGrab();
+        grab = ScreenGrab(everyMonitor);
     } else {
         // The PC's whole screen, not its thumbnail: a connection of its own at full size.
         VncSettings settings;
@@ -340,7 +341,14 @@ int CWallWnd::StartShow(WallTargets which, const std::string& source, bool inWin
         grab = ConnectionGrab(*m_source);
     }
     m_tiles.StartShow(which, source);
-    m_caster = std::make_unique<ShowCaster>(std::move(grab), kShowGroup, kShowPort, localAddress,
+    // The school's group and port when its installation set sound ones; an unsound setting
+    // is said, and the room's own taken, so that the show still reaches the PCs.
+    std::string settingNote;
+    const room::ShowGroup group = room::ShowGroupSetting(settingNote);
+    if (!settingNote.empty()) {
+        ::MessageBoxA(m_hWnd, settingNote.c_str(), "ClumaDeck", MB_OK | MB_ICONWARNING);
+    }
+    m_caster = std::make_unique<ShowCaster>(std::move(grab), group.group, group.port, localAddress,
                                             inWindow, m_fanout);
     int chosen = 0;
     for (const WallTile& tile : m_tiles.Tiles()) {

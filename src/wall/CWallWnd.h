@@ -59,10 +59,10 @@ public:
     void SelectAll();
 
     // Shows the room a screen: the presenter's (source empty) or the PC's at source, to every PC
-    // or to the selected ones, full-screen or in a window; a show on before ends first. The
-    // console's address (localAddress) is where the group's packets leave from. Returns how
-    // many PCs were chosen.
-    int StartShow(WallTargets which, const std::string& source, bool inWindow,
+    // or to the selected ones, full-screen or in a window; the presenter's main monitor, or
+    // the whole desktop over every monitor; a show on before ends first. The console's address
+    // (localAddress) is where the group's packets leave from. Returns how many PCs were chosen.
+    int StartShow(WallTargets which, const std::string& source, bool inWindow, bool everyMonitor,
                   const std::string& localAddress);
     // Ends the show on every PC at once.
     void StopShow();

@@ -72,17 +72,23 @@ void ShowCaster::Run() {
 
 namespace {
 
-// The monitor's device context, a memory one and a DIB section of the monitor's size, kept
-// from one frame to the next (made anew when the size changes); the thread's own.
-class PrimaryMonitor {
+// The screen's device context, a memory one and a DIB section of the shown area's size, kept
+// from one frame to the next (made anew when the size changes); the thread's own. The area is
+// the primary monitor, or the virtual screen that holds every monitor (its corner may lie left
+// of or above the primary's, at negative coordinates).
+class ScreenArea {
 public:
+    explicit ScreenArea(bool everyMonitor) : every_(everyMonitor) {}
+
     bool Grab(show::Picture& picture) {
         if (!aware_) {
             SeeRealPixels();
             aware_ = true;
         }
-        const int width = ::GetSystemMetrics(SM_CXSCREEN);
-        const int height = ::GetSystemMetrics(SM_CYSCREEN);
+        const int left = every_ ? ::GetSystemMetrics(SM_XVIRTUALSCREEN) : 0;
+        const int top = every_ ? ::GetSystemMetrics(SM_YVIRTUALSCREEN) : 0;
+        const int width = ::GetSystemMetrics(every_ ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
+        const int height = ::GetSystemMetrics(every_ ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
         if (width <= 0 || height <= 0) {
             return false;
         }
@@ -93,7 +99,7 @@ public:
         }
         HGDIOBJ previous = ::SelectObject(memory_.Get(), bitmap_.Get());
         // CAPTUREBLT: layered windows (tooltips, menus) are in the picture too.
-        const bool copied = ::BitBlt(memory_.Get(), 0, 0, width, height, screen_.Get(), 0, 0,
+        const bool copied = ::BitBlt(memory_.Get(), 0, 0, width, height, screen_.Get(), left, top,
                                      SRCCOPY | CAPTUREBLT) != 0;
         ::SelectObject(memory_.Get(), previous);
         if (!copied) {
@@ -156,12 +162,13 @@ private:
     void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
     bool aware_ = false;
+    const bool every_;
 };
 
 } // namespace
 
-ShowCaster::Grab PrimaryMonitorGrab() {
-    auto monitor = std::make_shared<PrimaryMonitor>();
+ShowCaster::Grab ScreenGrab(bool everyMonitor) {
+    auto monitor = std::make_shared<ScreenArea>(everyMonitor);
     return [monitor](show::Picture& picture) { return monitor->Grab(picture); };
 }
 

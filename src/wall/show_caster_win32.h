@@ -50,7 +50,8 @@ private:
     std::thread thread_;
 };
 
-// The presenter's primary monitor as a picture (GDI), for the caster's thread alone.
-ShowCaster::Grab PrimaryMonitorGrab();
+// The presenter's primary monitor, or the whole desktop over every monitor, as a picture (GDI),
+// for the caster's thread alone.
+ShowCaster::Grab ScreenGrab(bool everyMonitor);
 // The newest whole picture of a connection made at full size (not a thumbnail).
 ShowCaster::Grab ConnectionGrab(const VncConnection& connection);

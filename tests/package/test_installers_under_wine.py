@@ -40,9 +40,10 @@ OTHER_UID = 65534
 # Wine's accounts API makes no groups (it reports a new one as made, then knows no such name),
 # so the console's package is given a group Wine knows, as a school names its own teachers'.
 PRESENTERS = "PRESENTERS=Users"
-# The agent's two rules as its package makes them on a school's network.
+# The agent's three rules as its package makes them on a school's network.
 RULES_ADDED = [("ClumaDeck agent", "12357,12358", "10.1.0.0/16,localsubnet", "domain,private"),
-               ("ClumaDeck screen server", "5900", "10.1.0.0/16,localsubnet", "domain,private")]
+               ("ClumaDeck screen server", "5900", "10.1.0.0/16,localsubnet", "domain,private"),
+               ("ClumaDeck shown screen", "12359", "10.1.0.0/16,localsubnet", "domain,private")]
 # A console's public key (the first of RFC 8032's Ed25519 examples).
 ROOM_CONSOLE_KEY = ("cluma-console-key "
                     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a\n")

@@ -174,6 +174,9 @@ class InstallerTablesTest(unittest.TestCase):
              ("localport=[FIREWALLPORT]", 'program="[INSTALLDIR]cluma-screen.exe"')),
             (self.agent, "ClumaDeck agent",
              ("localport=[AGENTFIREWALLPORTS]", 'program="[INSTALLDIR]cluma-agent.exe"')),
+            # The presenter's screen comes to the room's group over UDP.
+            (self.agent, "ClumaDeck shown screen",
+             ("protocol=UDP localport=[SHOWPORT]", 'program="[INSTALLDIR]cluma-screen.exe"')),
         ]
         for package, rule, parts in rules:
             with self.subTest(rule):
@@ -194,7 +197,8 @@ class InstallerTablesTest(unittest.TestCase):
                 add = found[("add", False, False)]
                 undo = found[("delete", True, True)]
                 delete = found[("delete", False, True)]
-                for part in ("dir=in action=allow protocol=TCP", "remoteip=[FIREWALLREMOTEIP]",
+                protocol = "UDP" if "protocol=UDP" in parts[0] else "TCP"
+                for part in (f"dir=in action=allow protocol={protocol}", "remoteip=[FIREWALLREMOTEIP]",
                              "profile=[FIREWALLPROFILES]", *parts):
                     self.assertIn(part, add["Target"])
                 for row in (add, undo, delete):
@@ -226,8 +230,8 @@ class InstallerTablesTest(unittest.TestCase):
                                 if r["Key"] == PARAMETERS}
                     self.assertEqual(
                         {recorded[name] for name in ("Firewall", "ScreenFirewallPort",
-                                                     "AgentFirewallPorts")},
-                        {"[FIREWALL]", "[FIREWALLPORT]", "[AGENTFIREWALLPORTS]"})
+                                                     "AgentFirewallPorts", "ShowFirewallPort")},
+                        {"[FIREWALL]", "[FIREWALLPORT]", "[AGENTFIREWALLPORTS]", "[SHOWPORT]"})
                 self.assertEqual(properties(package)["FIREWALL"], "1")
                 # Not on a public network (a school laptop at home) unless the school says so.
                 defaults = {(r["Source"], r["Target"], sequence[r["Action"]]["Condition"])

@@ -1,6 +1,7 @@
 // The requests a console makes of a PC's agent, read as the agent reads them, and the one check
 // of a web address both ends use.
 #include "room/agent_requests.h"
+#include "room/show_group_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -56,3 +57,39 @@ TEST(AgentRequests, AHardwareAddressIsSixPairsOfCapitalHexDigits) {
 }
 
 } // namespace
+
+// The school's own group for a shown screen: administratively scoped groups only (a global one
+// would leave the school), a port from 1024, anything else refused.
+TEST(ShowGroupSetting, TakesOnlyAnAdministrativelyScopedGroupAndAPortFrom1024) {
+    const struct {
+        const char* text;
+        const char* group; // nullptr: refused
+        std::uint16_t port;
+    } cases[] = {
+        {"239.255.72.57", "239.255.72.57", 12359},
+        {"239.1.2.3:40000", "239.1.2.3", 40000},
+        {"239.0.0.0:1024", "239.0.0.0", 1024},
+        {"239.255.255.255:65535", "239.255.255.255", 65535},
+        {"224.0.0.251", nullptr, 0},
+        {"238.1.2.3", nullptr, 0},
+        {"10.1.2.3", nullptr, 0},
+        {"239.1.2", nullptr, 0},
+        {"239.1.2.3.4", nullptr, 0},
+        {"239.1.2.256", nullptr, 0},
+        {"239.01.2.3", nullptr, 0},
+        {"239.1.2.3:1023", nullptr, 0},
+        {"239.1.2.3:65536", nullptr, 0},
+        {"239.1.2.3:", nullptr, 0},
+        {"239.1.2.3:12a", nullptr, 0},
+        {" 239.1.2.3", nullptr, 0},
+        {"", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<room::ShowGroup> parsed = room::ParseShowGroup(c.text);
+        ASSERT_EQ(parsed.has_value(), c.group != nullptr);
+        if (parsed) {
+            EXPECT_EQ(*parsed, (room::ShowGroup{c.group, c.port}));
+        }
+    }
+}
