@@ -519,6 +519,12 @@ class E2ETestCase(unittest.TestCase):
             for program in ("korvidVi", "magnify"):
                 for pid, _ in app.launches(program):
                     self.inspector.ask(f"kill {pid}")
+        if self.apps:
+            # The wineserver learns of a killed console a moment after its Unix process is
+            # gone; until then its single-instance mutex stands, and the next test's console
+            # would take itself for a second instance and quit at once.
+            wait_until(lambda: not self.inspector.processes("ClumaDeck.exe"), 10,
+                       "the ended console to be gone from Wine")
         for agent in self.agents:
             agent.stop()
         self.inspector.stop()
