@@ -38,18 +38,6 @@ constexpr DWORD kRestartFlags = SHUTDOWN_RESTART | SHUTDOWN_FORCE_OTHERS;
 constexpr DWORD kNoticeStyle = MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND;
 constexpr const char* kNobody = "nobody is logged on";
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) {
-        return std::wstring();
-    }
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          size);
-    return wide;
-}
-
 std::string Hex(DWORD value) {
     std::ostringstream text;
     text << "0x" << std::hex << value;
@@ -94,8 +82,8 @@ public:
         if (session == kNoSession) {
             return true; // nobody to tell
         }
-        std::wstring title = Wide(kPowerNoticeTitle);
-        std::wstring text = Wide(PowerNoticeText(action, seconds));
+        std::wstring title = platform::Utf16(kPowerNoticeTitle);
+        std::wstring text = platform::Utf16(PowerNoticeText(action, seconds));
         if (Recorded("WTSSendMessageW session=" + std::to_string(session) +
                      " style=" + Hex(kNoticeStyle) + " timeout=" + std::to_string(seconds) +
                      " wait=0 title=\"" + kPowerNoticeTitle + "\" message=\"" +
@@ -186,7 +174,7 @@ int OpenWebAddressHere(const std::string& address, std::ostream& err) {
     // The shell's handlers may be COM objects: it asks for a single-threaded apartment.
     const HRESULT com =
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    std::wstring file = Wide(address);
+    std::wstring file = platform::Utf16(address);
     SHELLEXECUTEINFOW execute{};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;

@@ -13,18 +13,6 @@ namespace {
 
 constexpr const char* kNobody = "nobody is logged on";
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) {
-        return std::wstring();
-    }
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          size);
-    return wide;
-}
-
 std::wstring OwnFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
     while (buffer.size() <= 32768) {
@@ -89,7 +77,7 @@ std::string OpenAsStudent(const std::string& address, HANDLE stop) {
         return "cannot find the agent's program: " + platform::ErrorText(::GetLastError());
     }
     // One quoted argument: a web address holds no quote, space or backslash.
-    std::wstring command = L"\"" + program + L"\" open \"" + Wide(address) + L"\"";
+    std::wstring command = L"\"" + program + L"\" open \"" + platform::Utf16(address) + L"\"";
     std::vector<wchar_t> line(command.begin(), command.end());
     line.push_back(L'\0');
     void* environment = nullptr;

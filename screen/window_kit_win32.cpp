@@ -38,20 +38,6 @@ WindowTimer::~WindowTimer() {
     }
 }
 
-// Without MB_ERR_INVALID_CHARS Windows turns each invalid byte into U+FFFD instead of failing.
-std::wstring Utf16(const std::string& text) {
-    const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-    if (size == 0) {
-        return {};
-    }
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    if (length > 0) {
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    }
-    return wide;
-}
-
 RECT VirtualScreen() {
     const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);

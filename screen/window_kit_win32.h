@@ -101,8 +101,7 @@ LRESULT CALLBACK OwnedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return owner->OnMessage(window, message, wParam, lParam);
 }
 
-// UTF-8 to UTF-16; each invalid byte becomes U+FFFD, so a damaged line still shows what it can.
-std::wstring Utf16(const std::string& text);
+using platform::Utf16;
 
 inline int Width(const RECT& rect) {
     return rect.right - rect.left;

@@ -1,5 +1,8 @@
 #include "platform/owners_win32.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace platform {
 
 std::string ErrorText(DWORD code) {
@@ -11,6 +14,20 @@ std::string ErrorText(DWORD code) {
         text[--length] = '\0';
     }
     return length > 0 ? std::string(text) : "error " + std::to_string(code);
+}
+
+// Without MB_ERR_INVALID_CHARS Windows turns each invalid byte into U+FFFD instead of failing.
+std::wstring Utf16(const std::string& text) {
+    const int size = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    if (size == 0) {
+        return {};
+    }
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    if (length > 0) {
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    }
+    return wide;
 }
 
 } // namespace platform

@@ -102,4 +102,7 @@ using MemoryDc = Owner<HDC, nullptr, MemoryDcReleaser>;
 // "error 1234" for a code the system has no text for.
 std::string ErrorText(DWORD code);
 
+// UTF-8 to UTF-16; each invalid byte becomes U+FFFD, so a damaged text still shows what it can.
+std::wstring Utf16(const std::string& text);
+
 } // namespace platform
