@@ -1,5 +1,7 @@
 #include "platform/multicast.h"
 
+#include "platform/net_system.h"
+
 namespace platform {
 
 // Four decimal numbers of at most 255, nothing else: the system's own parser also takes
@@ -22,6 +24,16 @@ bool IsMulticastGroup(const std::string& group) {
         }
     }
     return parts == 3 && value >= 0 && first >= 224 && first <= 239;
+}
+
+bool GroupAndLocal(const std::string& group, const std::string& local, std::uint32_t& groupAddress,
+                   std::uint32_t& localAddress, int& error) {
+    if (!IsMulticastGroup(group) || !ParseIpv4(group.c_str(), groupAddress) ||
+        !ParseIpv4(local.c_str(), localAddress)) {
+        error = kSocketSystem.invalidArgument;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -27,31 +27,13 @@ bool Fail(int& error) {
     return false;
 }
 
-sockaddr_in AddressOf(std::uint32_t networkOrder, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = networkOrder;
-    return address;
-}
-
-bool Addresses(const std::string& group, const std::string& local, std::uint32_t& groupAddress,
-               std::uint32_t& localAddress, int& error) {
-    if (!IsMulticastGroup(group) || !ParseIpv4(group.c_str(), groupAddress) ||
-        !ParseIpv4(local.c_str(), localAddress)) {
-        error = EINVAL;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool MulticastSender::Open(const std::string& group, std::uint16_t port,
                            const std::string& localAddress, int& error) {
     socket_.Close();
     std::uint32_t groupAddress = 0, local = 0;
-    if (!Addresses(group, localAddress, groupAddress, local, error))
+    if (!GroupAndLocal(group, localAddress, groupAddress, local, error))
         return false;
     Socket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket.Valid())
@@ -61,7 +43,7 @@ bool MulticastSender::Open(const std::string& group, std::uint16_t port,
     const unsigned char ttl = 1;  // the room's segment only
     const unsigned char loop = 1; // a receiver on this machine hears the show too
     const int buffer = kSendBufferBytes;
-    sockaddr_in from = AddressOf(local, 0);
+    sockaddr_in from = Ipv4Address(local, 0);
     if (::setsockopt(socket.Native(), IPPROTO_IP, IP_MULTICAST_IF, &through, sizeof through) != 0 ||
         ::setsockopt(socket.Native(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0 ||
         ::setsockopt(socket.Native(), IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0 ||
@@ -77,7 +59,7 @@ bool MulticastSender::Open(const std::string& group, std::uint16_t port,
 
 bool MulticastSender::Send(const std::uint8_t* data, std::size_t size, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const sockaddr_in to = AddressOf(group_, port_);
+    const sockaddr_in to = Ipv4Address(group_, port_);
     for (;;) {
         ssize_t sent = ::sendto(socket_.Native(), data, size, 0,
                                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -104,7 +86,7 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
                              const std::string& localAddress, int& error) {
     socket_.Close();
     std::uint32_t groupAddress = 0, local = 0;
-    if (!Addresses(group, localAddress, groupAddress, local, error))
+    if (!GroupAndLocal(group, localAddress, groupAddress, local, error))
         return false;
     Socket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket.Valid())
@@ -114,7 +96,7 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
     // Bound to the group, not to every address: the socket takes only that group's datagrams.
     // Without IP_MULTICAST_ALL off, Linux would also hand it other groups on the same port that
     // another socket of this machine joined.
-    sockaddr_in bound = AddressOf(groupAddress, port);
+    sockaddr_in bound = Ipv4Address(groupAddress, port);
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = groupAddress;
     membership.imr_interface.s_addr = local;

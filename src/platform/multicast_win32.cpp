@@ -31,24 +31,6 @@ bool Fail(int& error) {
     return false;
 }
 
-sockaddr_in AddressOf(std::uint32_t networkOrder, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = networkOrder;
-    return address;
-}
-
-bool Addresses(const std::string& group, const std::string& local, std::uint32_t& groupAddress,
-               std::uint32_t& localAddress, int& error) {
-    if (!IsMulticastGroup(group) || !ParseIpv4(group.c_str(), groupAddress) ||
-        !ParseIpv4(local.c_str(), localAddress)) {
-        error = WSAEINVAL;
-        return false;
-    }
-    return true;
-}
-
 bool SetOption(const Socket& socket, int level, int name, const void* value, int size) {
     return ::setsockopt(socket.Native(), level, name, static_cast<const char*>(value), size) == 0;
 }
@@ -59,7 +41,7 @@ bool MulticastSender::Open(const std::string& group, std::uint16_t port,
                            const std::string& localAddress, int& error) {
     socket_.Close();
     std::uint32_t groupAddress = 0, local = 0;
-    if (!Addresses(group, localAddress, groupAddress, local, error))
+    if (!GroupAndLocal(group, localAddress, groupAddress, local, error))
         return false;
     Socket socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!socket.Valid())
@@ -69,7 +51,7 @@ bool MulticastSender::Open(const std::string& group, std::uint16_t port,
     const DWORD ttl = 1;  // the room's segment only
     const DWORD loop = 1; // a receiver on this machine hears the show too
     const int buffer = kSendBufferBytes;
-    sockaddr_in from = AddressOf(local, 0);
+    sockaddr_in from = Ipv4Address(local, 0);
     if (!SetOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &through, sizeof through) ||
         !SetOption(socket, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) ||
         !SetOption(socket, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) ||
@@ -85,7 +67,7 @@ bool MulticastSender::Open(const std::string& group, std::uint16_t port,
 
 bool MulticastSender::Send(const std::uint8_t* data, std::size_t size, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const sockaddr_in to = AddressOf(group_, port_);
+    const sockaddr_in to = Ipv4Address(group_, port_);
     for (;;) {
         int sent =
             ::sendto(socket_.Native(), reinterpret_cast<const char*>(data), static_cast<int>(size),
@@ -106,7 +88,7 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
                              const std::string& localAddress, int& error) {
     socket_.Close();
     std::uint32_t groupAddress = 0, local = 0;
-    if (!Addresses(group, localAddress, groupAddress, local, error))
+    if (!GroupAndLocal(group, localAddress, groupAddress, local, error))
         return false;
     Socket socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!socket.Valid())
@@ -114,7 +96,7 @@ bool MulticastReceiver::Open(const std::string& group, std::uint16_t port,
     const BOOL on = TRUE;
     // Windows binds a multicast receiver to the port on every address; the membership picks
     // the group.
-    sockaddr_in bound = AddressOf(htonl(INADDR_ANY), port);
+    sockaddr_in bound = Ipv4Address(htonl(INADDR_ANY), port);
     ip_mreq membership{};
     membership.imr_multiaddr.s_addr = groupAddress;
     membership.imr_interface.s_addr = local;

@@ -47,7 +47,7 @@ bool ParseIpv4(const char* text, std::uint32_t& networkOrder) {
     return networkOrder != INADDR_NONE;
 }
 
-static sockaddr_in MakeAddress(std::uint32_t networkOrder, std::uint16_t port) {
+sockaddr_in Ipv4Address(std::uint32_t networkOrder, std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -60,7 +60,7 @@ bool StartConnect(const Socket& socket, const char* address, std::uint16_t port)
     if (!ParseIpv4(address, ip)) {
         return false; // no such address: nothing is sent anywhere, the wait finds no connection
     }
-    sockaddr_in target = MakeAddress(ip, port);
+    sockaddr_in target = Ipv4Address(ip, port);
     int result = ::connect(socket.Native(), reinterpret_cast<sockaddr*>(&target), sizeof target);
     return result == 0 || LastSocketError() == kSocketSystem.connectStarted;
 }
@@ -174,7 +174,7 @@ bool Bind(const Socket& socket, const char* address, std::uint16_t port, int& er
         error = kSocketSystem.invalidArgument;
         return false;
     }
-    sockaddr_in local = MakeAddress(ip, port);
+    sockaddr_in local = Ipv4Address(ip, port);
     if (::bind(socket.Native(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         error = LastSocketError();
         return false;

@@ -14,6 +14,7 @@
 #endif
 
 struct sockaddr;
+struct sockaddr_in;
 
 namespace platform {
 
@@ -62,5 +63,13 @@ bool ForbidPortSharing(NativeSocket socket);
 
 // The dotted text of an IPv4 address in network byte order.
 std::string Ipv4Text(std::uint32_t networkOrder);
+
+// The socket address of an IPv4 address (network byte order) and a port (host byte order).
+sockaddr_in Ipv4Address(std::uint32_t networkOrder, std::uint16_t port);
+
+// A multicast group (IsMulticastGroup) and one of this machine's addresses, both dotted, in
+// network byte order; false, with the system's "invalid argument" in error, for anything else.
+bool GroupAndLocal(const std::string& group, const std::string& local, std::uint32_t& groupAddress,
+                   std::uint32_t& localAddress, int& error);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/udp_broadcast.h"
 
 #include "platform/net.h"
+#include "platform/net_system.h"
 
 #if defined(_WIN32)
 #include <winsock2.h>
@@ -13,16 +14,13 @@ namespace platform {
 
 bool SendBroadcast(const std::string& address, std::uint16_t port, const std::uint8_t* data,
                    std::size_t size, int& error) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
     std::uint32_t networkOrder = 0;
     // 255.255.255.255 is no address to ParseIpv4, and the console never sends there.
     if (!ParseIpv4(address.c_str(), networkOrder)) {
         error = 0;
         return false;
     }
-    to.sin_addr.s_addr = networkOrder;
+    const sockaddr_in to = Ipv4Address(networkOrder, port);
     Socket socket(::socket(AF_INET, SOCK_DGRAM, 0));
     const int on = 1;
     if (!socket.Valid() || ::setsockopt(socket.Native(), SOL_SOCKET, SO_BROADCAST,
